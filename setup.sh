@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages), builds, then starts the program ("run") or runs
+# the whole test suite ("test").
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-run}
+case "$mode" in run | test) ;; *)
+  echo "usage: $0 run|test" >&2
+  exit 2
+  ;;
+esac
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  googletest libbenchmark-dev
+  fonts-liberation2
+)
+if [ "$mode" = test ]; then
+  packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev)
+  [ -f tests/windows/run.sh ] && packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+if [ "$mode" = run ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: starting the program under a virtual X server (xvfb-run)."
+    command -v xvfb-run >/dev/null || { $sudo apt-get install -y -qq xvfb xauth; }
+    exec xvfb-run -a build/composer/tovik
+  fi
+  exec build/composer/tovik
+fi
+
+# The whole suite: the plain build, then the extra runs (sanitizers, fuzzing, Windows under
+# Wine) whose scripts sit in tests/.
+export QT_QPA_PLATFORM=offscreen
+status=0
+ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+for stage in tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh; do
+  if [ -f "$stage" ]; then
+    echo "== $stage"
+    bash "$stage" || status=1
+  fi
+done
+exit $status
