@@ -1,0 +1,28 @@
+#include "Terminal.h"
+
+#include <QResizeEvent>
+
+#include "ui_Terminal.h"
+
+TFterminal* Fterminal = nullptr;
+
+namespace {
+// uic sizes a top-level form but does not place it.
+constexpr QPoint kDesignedPlace(111, 385);
+}  // namespace
+
+TFterminal::TFterminal(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui_(new Ui::TFterminal) {
+  ui_->setupUi(this);
+  Terminal = ui_->Terminal;
+  move(kDesignedPlace);
+  Terminal->FitLinesToWidth();
+}
+
+TFterminal::~TFterminal() = default;
+
+void TFterminal::resizeEvent(QResizeEvent* event) {
+  // The memo fills the client area.
+  Terminal->setGeometry(QRect(QPoint(0, 0), event->size()));
+  QWidget::resizeEvent(event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LineList.h"
+
+// The terminal's lines. Once the lines take 300 display lines or more after an append, all of
+// them are deleted, so the list stays small however long the program runs. Display lines are
+// counted as a fixed-pitch view that wraps at any character shows them.
+class TerminalLines final : public LineList {
+ public:
+  static constexpr std::size_t kDisplayLimit = 300;
+  // Columns at the window's designed size: a dump line (67) and any header fit on one line.
+  static constexpr int kDesignedWidthInChars = 74;
+
+  explicit TerminalLines(int widthInChars = kDesignedWidthInChars);
+
+  void Add(std::string_view line) override;
+
+  // Only re-counts: as with the original memo, a resize alone never empties the list.
+  void SetWidthInChars(int widthInChars);
+  int WidthInChars() const { return width_; }
+
+  std::size_t Count() const { return count_; }
+  std::string_view Line(std::size_t index) const { return slots_[index]; }
+  std::size_t DisplayLines() const { return display_; }
+  // Changes with every append or deletion; lets a view skip refreshes when nothing happened.
+  std::uint64_t Revision() const { return revision_; }
+
+  static std::size_t DisplayLinesOf(std::size_t length, int widthInChars);
+
+ private:
+  // Slots are reused after a deletion, so appending does not allocate in the steady state.
+  std::vector<std::string> slots_;
+  std::size_t count_ = 0;
+  std::size_t display_ = 0;
+  int width_;
+  std::uint64_t revision_ = 0;
+};
