@@ -1,0 +1,141 @@
+#include "serial/SerialBasic.h"
+
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <array>
+#include <exception>
+
+#include "serial/core/SerialPort.h"
+#include "ui_SerialBasic.h"
+
+TSerialBasicDLG* SerialBasicDLG = nullptr;
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kPortPathsTyped = false;
+#else
+// Linux names ports by paths that no list can hold.
+constexpr bool kPortPathsTyped = true;
+#endif
+
+// CBFlow's items by index.
+constexpr std::array<int32_t, 4> kFlowCodes = {kFlowNone, kFlowXonXoff, kFlowRtsCts, kFlowDsrDtr};
+
+constexpr int kPortFallback = 1;  // "COM2"
+constexpr int kBaudFallback = 6;  // "9600"
+constexpr int kDataFallback = 4;  // "8 Bit"
+constexpr uint32_t kBaudDefault = 9600;
+constexpr uint8_t kDataBitsDefault = 8;
+
+QString FromAnsi(const std::string& bytes) {
+  return QStringDecoder("windows-1250").decode(QByteArrayView(bytes.data(), bytes.size()));
+}
+
+std::string ToAnsi(const QString& text) {
+  const QByteArray bytes = QStringEncoder("windows-1250").encode(text);
+  return std::string(bytes.constData(), bytes.size());
+}
+
+void SelectText(QComboBox* list, const QString& text, int fallback) {
+  const int index = list->findText(text, Qt::MatchFixedString);
+  list->setCurrentIndex(index >= 0 ? index : fallback);
+}
+
+// A value the list does not hold would leave it without a selection, and "OK" would then
+// write 255 into the one-byte property.
+void SelectIndex(QComboBox* list, int index) {
+  list->setCurrentIndex(index >= 0 && index < list->count() ? index : 0);
+}
+
+}  // namespace
+
+TSerialBasicDLG::TSerialBasicDLG(QWidget* parent, PortNameSource ports)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      ui(new Ui::TSerialBasicDLG),
+      ports_(std::move(ports)) {
+  ui->setupUi(this);
+  Memo1 = ui->Memo1;
+  fixedPorts_ = ui->CBPort->count();
+  // Designer fonts carry point sizes only; the form is drawn at a fixed pixel height.
+  QFont formFont = font();
+  formFont.setPixelSize(13);
+  setFont(formFont);
+  if (kPortPathsTyped) {
+    ui->CBPort->setEditable(true);
+    // Inline completion would silently extend a typed path to another device's.
+    ui->CBPort->setCompleter(nullptr);
+  }
+  connect(ui->Button1, &QPushButton::clicked, this, &TSerialBasicDLG::Button1Click);
+  FormCreate();
+}
+
+TSerialBasicDLG::~TSerialBasicDLG() = default;
+
+void TSerialBasicDLG::FormCreate() {
+  Memo1->clear();
+}
+
+void TSerialBasicDLG::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
+  const QString name = FromAnsi(port.CommPort());
+  if (kPortPathsTyped) {
+    const int fixedItems = fixedPorts_;
+    while (ui->CBPort->count() > fixedItems) ui->CBPort->removeItem(fixedItems);
+    QStringList items;
+    for (int i = 0; i < fixedItems; ++i) items.append(ui->CBPort->itemText(i));
+    try {
+      CommPortList(items, ports_);
+    } catch (const std::exception&) {
+      // The fixed names are enough to go on; "Wykryj porty" is where a listing error shows.
+    }
+    if (port.Active() && !name.isEmpty() && !items.contains(name, Qt::CaseInsensitive))
+      items.append(name);
+    ui->CBPort->addItems(items.mid(fixedItems));
+  }
+  SelectText(ui->CBPort, name, kPortFallback);
+  SelectText(ui->CBBaud, QString::number(port.BaudRate()), kBaudFallback);
+  SelectText(ui->CBData, QString::number(port.DataBits()) + QStringLiteral(" Bit"), kDataFallback);
+  SelectIndex(ui->CBStop, port.StopBits());
+  SelectIndex(ui->CBParity, port.ParityType());
+  int flow = 0;
+  for (int i = 0; i < int(kFlowCodes.size()); ++i)
+    if (kFlowCodes[i] == port.FlowControl()) flow = i;
+  ui->CBFlow->setCurrentIndex(flow);
+}
+
+void TSerialBasicDLG::DialogToPort(TSerialPort& port) {
+  port.SetCommPort(ToAnsi(ui->CBPort->currentText()));
+  bool baudOk = false;
+  const uint32_t baud = ui->CBBaud->currentText().toUInt(&baudOk);
+  port.SetBaudRate(baudOk ? baud : kBaudDefault);
+  const QString data = ui->CBData->currentText();
+  port.SetDataBits(!data.isEmpty() && data[0].isDigit() ? uint8_t(data[0].digitValue())
+                                                        : kDataBitsDefault);
+  port.SetStopBits(uint8_t(ui->CBStop->currentIndex()));
+  port.SetParityType(uint8_t(ui->CBParity->currentIndex()));
+  const int flow = ui->CBFlow->currentIndex();
+  port.SetFlowControl(flow >= 0 && flow < int(kFlowCodes.size()) ? kFlowCodes[flow] : kFlowNone);
+  port.SetActive(true);
+}
+
+void TSerialBasicDLG::Button1Click() {
+  Memo1->clear();
+  QStringList lines;
+  // The names found before an error stay listed.
+  const auto showLines = qScopeGuard([&] { Memo1->setPlainText(lines.join(QLatin1Char('\n'))); });
+  CommPortList(lines, ports_);
+}

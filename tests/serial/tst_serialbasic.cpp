@@ -1,0 +1,705 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "serial/SerialBasic.h"
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
+#include "serial/core/HandOff.h"
+#include "serial/core/SerialPort.h"
+#include "serial/core/SettingsStore.h"
+
+namespace {
+
+// One pseudo-terminal pair: the component opens the slave by its path, the test plays the
+// far end on the master.
+class Pty {
+ public:
+  Pty() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) == 0) {
+      path_ = ttyname(slave_);
+      fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+  }
+  ~Pty() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  bool ok() const { return master_ >= 0 && !path_.empty(); }
+  const std::string& path() const { return path_; }
+  QString pathText() const { return QString::fromStdString(path_); }
+
+  void Write(const QByteArray& bytes) {
+    QCOMPARE(write(master_, bytes.constData(), bytes.size()), ssize_t(bytes.size()));
+  }
+
+  // What arrives at the far end, until n bytes or nothing more for a while.
+  QByteArray Read(qsizetype n) {
+    QByteArray got;
+    const QDeadlineTimer deadline(5000);
+    while (got.size() < n && !deadline.hasExpired()) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+        char buf[256];
+        const ssize_t r = read(master_, buf, sizeof buf);
+        if (r > 0) got.append(buf, r);
+      }
+    }
+    return got;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+// The real device back end, with a record of every open the component asks for; or, where
+// a test must not touch the machine's own ports, one that refuses every open.
+class RecordingFactory : public serial::DeviceFactory {
+ public:
+  RecordingFactory(std::vector<std::string>& opened, bool real)
+      : opened_(opened), system_(real ? serial::MakeSystemDeviceFactory() : nullptr) {}
+  std::unique_ptr<serial::Device> Open(const std::string& portName) override {
+    opened_.push_back(portName);
+    return system_ ? system_->Open(portName) : nullptr;
+  }
+
+ private:
+  std::vector<std::string>& opened_;
+  std::unique_ptr<serial::DeviceFactory> system_;
+};
+
+// Clusters run on the GUI thread; calls still queued go with the context object.
+class GuiHandOff : public serial::HandOff {
+ public:
+  void Post(std::function<void()> fn) override {
+    QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
+  }
+
+ private:
+  QObject context_;
+};
+
+class NoStore : public serial::SettingsStore {
+ public:
+  std::vector<serial::StoredValue> Load(const std::string&, const std::string&,
+                                        const std::vector<std::string>& names) override {
+    return std::vector<serial::StoredValue>(names.size());
+  }
+  bool Save(const std::string&, const std::string&, const serial::NamedTexts&) override {
+    return true;
+  }
+};
+
+// A port component with everything it needs; the port goes first when it ends.
+struct Link {
+  explicit Link(bool realDevices)
+      : port(std::make_unique<RecordingFactory>(opened, realDevices), clock, handOff, store) {
+    port.OnRxClusterEvent = [this](TSerialPort* sender) { received += sender->TakeNextCluster(); };
+  }
+  std::vector<std::string> opened;
+  serial::SteadyClock clock;
+  GuiHandOff handOff;
+  NoStore store;
+  std::string received;
+  TSerialPort port;
+};
+
+PortNameSource Names(const QStringList& names) {
+  return [names](const PortNameSink& found) {
+    for (const QString& name : names) found(name);
+  };
+}
+
+QStringList Items(const QComboBox* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items.append(list->itemText(i));
+  return items;
+}
+
+const QStringList kComPorts{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
+
+}  // namespace
+
+class TestSerialBasic : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TSerialBasicDLG> dlg;
+  template <typename T>
+  T* Child(const char* name) const {
+    T* child = dlg->findChild<T*>(name);
+    if (!child) qFatal("no control %s", name);
+    return child;
+  }
+  QComboBox* List(const char* name) const { return Child<QComboBox>(name); }
+  // Runs the dialog modally the way the main window does; act works inside it.
+  int Exec(TSerialPort& port, const std::function<void()>& act);
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void form();
+  void listItems_data();
+  void listItems();
+  void accelerators_data();
+  void accelerators();
+  void tabOrder();
+  void centredAtEachShowing();
+
+  void portToDialog_data();
+  void portToDialog();
+  void chosenItemWritten_data();
+  void chosenItemWritten();
+  void portListInCBPort_data();
+  void portListInCBPort();
+
+  void okOpensClosedPortByTypedPath();
+  void okOnOpenPortUnchangedTouchesNothing();
+  void okWithChangedNameReopens();
+  void closingWithoutOkChangesNothing_data();
+  void closingWithoutOkChangesNothing();
+
+  void detectPortsTwice();
+  void detectNothing();
+};
+
+int TestSerialBasic::Exec(TSerialPort& port, const std::function<void()>& act) {
+  dlg->Memo1->clear();
+  dlg->PortToDialog(port);
+  QTimer::singleShot(0, dlg.get(), [this, act] {
+    // Whatever act did or failed, the dialog must not stay open and hang the test.
+    const auto closeAnyway = qScopeGuard([this] {
+      if (dlg->isVisible()) dlg->done(-1);
+    });
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), dlg.get());
+    act();
+  });
+  const int result = dlg->exec();
+  if (result == QDialog::Accepted) dlg->DialogToPort(port);
+  return result;
+}
+
+void TestSerialBasic::init() {
+  dlg = std::make_unique<TSerialBasicDLG>(nullptr, Names({}));
+}
+
+void TestSerialBasic::cleanup() {
+  dlg.reset();
+}
+
+void TestSerialBasic::form() {
+  QCOMPARE(dlg->windowTitle(), QStringLiteral("Ustawienia portu szeregowego"));
+  QCOMPARE(dlg->minimumSize(), QSize(490, 169));
+  QCOMPARE(dlg->maximumSize(), QSize(490, 169));
+  dlg->show();
+  QCOMPARE(dlg->size(), QSize(490, 169));
+  const Qt::WindowFlags flags = dlg->windowFlags();
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+
+  QCOMPARE(dlg->palette().color(QPalette::Window), QColor(0, 0, 128));
+  QCOMPARE(dlg->font().family(), QStringLiteral("Arial"));
+  QCOMPARE(dlg->font().pixelSize(), 13);
+  for (const char* name : {"Label3", "Label4", "Label5", "Label6", "Label7", "Label8"}) {
+    const QLabel* label = Child<QLabel>(name);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(label->font().pixelSize(), 13);
+    QVERIFY(Child<QFrame>("Bevel1")->geometry().contains(label->geometry()));
+  }
+  for (const char* name : {"CBPort", "CBBaud", "CBParity", "CBFlow", "CBData", "CBStop"})
+    QVERIFY(Child<QFrame>("Bevel1")->geometry().contains(List(name)->geometry()));
+
+  QVERIFY(Child<QPushButton>("OKBtn")->isDefault());
+  QCOMPARE(Child<QPushButton>("OKBtn")->text(), QStringLiteral("OK"));
+  QCOMPARE(Child<QPushButton>("CancelBtn")->text(), QStringLiteral("Anuluj"));
+  QCOMPARE(Child<QPushButton>("Button1")->text(), QStringLiteral("Wykryj porty"));
+  QCOMPARE(dlg->Memo1, Child<QPlainTextEdit>("Memo1"));
+  QVERIFY(!dlg->Memo1->isReadOnly());
+  QCOMPARE(dlg->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QVERIFY(dlg->Memo1->toPlainText().isEmpty());
+
+  // The lists choose only, except CBPort on POSIX, which also takes a typed device path.
+  for (const char* name : {"CBBaud", "CBParity", "CBFlow", "CBData", "CBStop"})
+    QVERIFY(!List(name)->isEditable());
+  QVERIFY(List("CBPort")->isEditable());
+}
+
+void TestSerialBasic::listItems_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<QStringList>("items");
+
+  QTest::newRow("CBPort") << "CBPort" << kComPorts;
+  QTest::newRow("CBBaud") << "CBBaud"
+                          << QStringList{"110",   "300",   "600",    "1200",   "2400",
+                                         "4800",  "9600",  "14400",  "19200",  "38400",
+                                         "56000", "57600", "115000", "128000", "256000"};
+  QTest::newRow("CBParity") << "CBParity"
+                            << QStringList{"None (*)", "Odd", "Even", "Mark", "Space"};
+  QTest::newRow("CBFlow") << "CBFlow" << QStringList{"None (*)", "XOn-XOff", "RTS-CTS", "DSR-DTR"};
+  QTest::newRow("CBData") << "CBData" << QStringList{"4 Bit", "5 Bit", "6 Bit", "7 Bit", "8 Bit"};
+  QTest::newRow("CBStop") << "CBStop" << QStringList{"1 Bit (*)", "1,5 Bits", "2 Bits"};
+}
+
+void TestSerialBasic::listItems() {
+  QFETCH(QString, list);
+  QFETCH(QStringList, items);
+  QCOMPARE(Items(List(list.toLatin1().constData())), items);
+}
+
+void TestSerialBasic::accelerators_data() {
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("list");
+
+  QTest::newRow("Port") << "Label3"
+                        << "&Port" << int(Qt::Key_P) << "CBPort";
+  QTest::newRow("Baudrate") << "Label4"
+                            << "&Baudrate" << int(Qt::Key_B) << "CBBaud";
+  QTest::newRow("Parity") << "Label7"
+                          << "Pari&ty" << int(Qt::Key_T) << "CBParity";
+  QTest::newRow("Flowcontrol") << "Label8"
+                               << "&Flowcontrol" << int(Qt::Key_F) << "CBFlow";
+  QTest::newRow("Databits") << "Label5"
+                            << "&Databits" << int(Qt::Key_D) << "CBData";
+  QTest::newRow("Stop") << "Label6"
+                        << "&Stop" << int(Qt::Key_S) << "CBStop";
+}
+
+void TestSerialBasic::accelerators() {
+  QFETCH(QString, label);
+  QFETCH(QString, text);
+  QFETCH(int, key);
+  QFETCH(QString, list);
+
+  QCOMPARE(Child<QLabel>(label.toLatin1().constData())->text(), text);
+  dlg->show();
+  QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+  Child<QPushButton>("OKBtn")->setFocus();
+  QTest::keyClick(dlg.get(), Qt::Key(key), Qt::AltModifier);
+  QTRY_COMPARE(QApplication::focusWidget(), List(list.toLatin1().constData()));
+}
+
+void TestSerialBasic::tabOrder() {
+  dlg->show();
+  QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+  const QStringList order{"OKBtn",  "CancelBtn", "CBData", "CBStop",  "CBParity",
+                          "CBFlow", "CBPort",    "CBBaud", "Button1", "Memo1"};
+  Child<QPushButton>("OKBtn")->setFocus();
+  QStringList seen;
+  for (int i = 0; i < order.size(); ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    // The editable CBPort hands focus to its line edit.
+    while (focus && focus->objectName().isEmpty()) focus = focus->parentWidget();
+    seen.append(focus ? focus->objectName() : QString());
+    if (seen.last() == "Memo1") break;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QCOMPARE(seen, order);
+}
+
+void TestSerialBasic::centredAtEachShowing() {
+  const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+  dlg->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+  QVERIFY((dlg->frameGeometry().center() - centre).manhattanLength() <= 1);
+  dlg->move(5, 7);
+  dlg->hide();
+  dlg->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+  QVERIFY((dlg->frameGeometry().center() - centre).manhattanLength() <= 1);
+}
+
+void TestSerialBasic::portToDialog_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<uint>("baud");
+  QTest::addColumn<int>("dataBits");
+  QTest::addColumn<int>("stopBits");
+  QTest::addColumn<int>("parity");
+  QTest::addColumn<int>("flow");
+  // Shown: CBPort, CBBaud, CBData texts, CBStop, CBParity, CBFlow indexes.
+  QTest::addColumn<QStringList>("shown");
+  QTest::addColumn<QList<int>>("indexes");
+  // Written on "OK": CommPort, then BaudRate, DataBits, StopBits, ParityType, FlowControl.
+  QTest::addColumn<QByteArray>("writtenName");
+  QTest::addColumn<QList<int>>("written");
+
+  QTest::newRow("defaults") << QByteArray("COM2") << 9600u << 8 << 0 << 0 << 0
+                            << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0}
+                            << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("115200 is not listed")
+      << QByteArray("COM4") << 115200u << 8 << 0 << 0 << 0 << QStringList{"COM4", "9600", "8 Bit"}
+      << QList<int>{0, 0, 0} << QByteArray("COM4") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("115000 is listed")
+      << QByteArray("COM4") << 115000u << 8 << 0 << 0 << 0 << QStringList{"COM4", "115000", "8 Bit"}
+      << QList<int>{0, 0, 0} << QByteArray("COM4") << QList<int>{115000, 8, 0, 0, 0};
+  QTest::newRow("COM9 not listed")
+      << QByteArray("COM9") << 9600u << 8 << 0 << 0 << 0 << QStringList{"COM2", "9600", "8 Bit"}
+      << QList<int>{0, 0, 0} << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("com3 matches COM3")
+      << QByteArray("com3") << 9600u << 8 << 0 << 0 << 0 << QStringList{"COM3", "9600", "8 Bit"}
+      << QList<int>{0, 0, 0} << QByteArray("COM3") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("closed pty path not listed")
+      << QByteArray("/dev/pts/77") << 9600u << 8 << 0 << 0 << 0
+      << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0} << QByteArray("COM2")
+      << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("data bits 3") << QByteArray("COM2") << 9600u << 3 << 0 << 0 << 0
+                               << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0}
+                               << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("all other items") << QByteArray("COM8") << 110u << 4 << 2 << 4 << int(kFlowDsrDtr)
+                                   << QStringList{"COM8", "110", "4 Bit"} << QList<int>{2, 4, 3}
+                                   << QByteArray("COM8") << QList<int>{110, 4, 2, 4, kFlowDsrDtr};
+  QTest::newRow("xon-xoff, 1.5 stop, odd")
+      << QByteArray("COM1") << 256000u << 7 << 1 << 1 << int(kFlowXonXoff)
+      << QStringList{"COM1", "256000", "7 Bit"} << QList<int>{1, 1, 1} << QByteArray("COM1")
+      << QList<int>{256000, 7, 1, 1, kFlowXonXoff};
+  QTest::newRow("rts-cts, mark") << QByteArray("COM5") << 57600u << 5 << 0 << 3 << int(kFlowRtsCts)
+                                 << QStringList{"COM5", "57600", "5 Bit"} << QList<int>{0, 3, 2}
+                                 << QByteArray("COM5") << QList<int>{57600, 5, 0, 3, kFlowRtsCts};
+  QTest::newRow("unknown flow code") << QByteArray("COM2") << 9600u << 8 << 0 << 0 << 0x0300
+                                     << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0}
+                                     << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("stop bits 7") << QByteArray("COM2") << 9600u << 8 << 7 << 2 << 0
+                               << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 2, 0}
+                               << QByteArray("COM2") << QList<int>{9600, 8, 0, 2, 0};
+  QTest::newRow("parity 9") << QByteArray("COM2") << 9600u << 8 << 2 << 9 << 0
+                            << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{2, 0, 0}
+                            << QByteArray("COM2") << QList<int>{9600, 8, 2, 0, 0};
+  QTest::newRow("stop bits 255") << QByteArray("COM2") << 9600u << 8 << 255 << 0 << 0
+                                 << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0}
+                                 << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
+}
+
+void TestSerialBasic::portToDialog() {
+  QFETCH(QByteArray, name);
+  QFETCH(uint, baud);
+  QFETCH(int, dataBits);
+  QFETCH(int, stopBits);
+  QFETCH(int, parity);
+  QFETCH(int, flow);
+  QFETCH(QStringList, shown);
+  QFETCH(QList<int>, indexes);
+  QFETCH(QByteArray, writtenName);
+  QFETCH(QList<int>, written);
+
+  // Opens are refused: the machine's own ports are never touched.
+  Link link(false);
+  TSerialPort& port = link.port;
+  port.SetCommPort(name.toStdString());
+  port.SetBaudRate(baud);
+  port.SetDataBits(uint8_t(dataBits));
+  port.SetStopBits(uint8_t(stopBits));
+  port.SetParityType(uint8_t(parity));
+  port.SetFlowControl(flow);
+
+  // An earlier, different choice must not survive into the showing.
+  for (const char* list : {"CBPort", "CBBaud", "CBParity", "CBFlow", "CBData", "CBStop"})
+    List(list)->setCurrentIndex(List(list)->count() - 1);
+
+  dlg->PortToDialog(port);
+  QCOMPARE((QStringList{List("CBPort")->currentText(), List("CBBaud")->currentText(),
+                        List("CBData")->currentText()}),
+           shown);
+  QCOMPARE((QList<int>{List("CBStop")->currentIndex(), List("CBParity")->currentIndex(),
+                       List("CBFlow")->currentIndex()}),
+           indexes);
+
+  dlg->DialogToPort(port);
+  QCOMPARE(QByteArray::fromStdString(port.CommPort()), writtenName);
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
+                       port.FlowControl()}),
+           written);
+  // "OK" asks the closed port to open, once, by the written name.
+  QCOMPARE(link.opened, std::vector<std::string>{writtenName.toStdString()});
+}
+
+void TestSerialBasic::chosenItemWritten_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<QList<int>>("written");  // BaudRate, DataBits, StopBits, ParityType, Flow
+
+  QTest::newRow("115000 is exactly 115000") << "CBBaud"
+                                            << "115000" << QList<int>{115000, 8, 0, 0, 0};
+  QTest::newRow("128000") << "CBBaud"
+                          << "128000" << QList<int>{128000, 8, 0, 0, 0};
+  QTest::newRow("4 Bit") << "CBData"
+                         << "4 Bit" << QList<int>{9600, 4, 0, 0, 0};
+  QTest::newRow("2 Bits") << "CBStop"
+                          << "2 Bits" << QList<int>{9600, 8, 2, 0, 0};
+  QTest::newRow("Even") << "CBParity"
+                        << "Even" << QList<int>{9600, 8, 0, 2, 0};
+  QTest::newRow("Space") << "CBParity"
+                         << "Space" << QList<int>{9600, 8, 0, 4, 0};
+  QTest::newRow("XOn-XOff") << "CBFlow"
+                            << "XOn-XOff" << QList<int>{9600, 8, 0, 0, 896};
+  QTest::newRow("RTS-CTS") << "CBFlow"
+                           << "RTS-CTS" << QList<int>{9600, 8, 0, 0, 8196};
+  QTest::newRow("DSR-DTR") << "CBFlow"
+                           << "DSR-DTR" << QList<int>{9600, 8, 0, 0, 40};
+}
+
+void TestSerialBasic::chosenItemWritten() {
+  QFETCH(QString, list);
+  QFETCH(QString, item);
+  QFETCH(QList<int>, written);
+
+  Link link(false);
+  TSerialPort& port = link.port;
+  port.SetCommPort("COM7");
+  const int result = Exec(port, [&] {
+    QComboBox* combo = List(list.toLatin1().constData());
+    combo->setFocus();
+    combo->setCurrentIndex(combo->findText(item));
+    QCOMPARE(combo->currentText(), item);
+    // Enter in a list presses the default button.
+    QTest::keyClick(combo, Qt::Key_Return);
+  });
+  QCOMPARE(result, int(QDialog::Accepted));
+  QCOMPARE(port.CommPort(), std::string("COM7"));
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
+                       port.FlowControl()}),
+           written);
+}
+
+void TestSerialBasic::portListInCBPort_data() {
+  QTest::addColumn<QStringList>("present");
+  QTest::addColumn<QString>("name");  // "<pty>": the open pty's path
+  QTest::addColumn<bool>("open");
+  QTest::addColumn<QStringList>("added");  // after "COM1" to "COM8"
+  QTest::addColumn<QString>("selected");
+
+  QTest::newRow("present ports listed") << QStringList{"ttyUSB0", "ttyS0"} << "ttyUSB0" << false
+                                        << QStringList{"ttyUSB0", "ttyS0"} << "ttyUSB0";
+  QTest::newRow("present twice, once") << QStringList{"ttyUSB0", "ttyUSB0", "COM3"} << "COM1"
+                                       << false << QStringList{"ttyUSB0"} << "COM1";
+  QTest::newRow("open port added")
+      << QStringList{"ttyUSB0"} << "<pty>" << true << QStringList{"ttyUSB0", "<pty>"} << "<pty>";
+  QTest::newRow("open port without present ports")
+      << QStringList{} << "<pty>" << true << QStringList{"<pty>"} << "<pty>";
+  QTest::newRow("closed port not added")
+      << QStringList{"ttyUSB0"} << "<pty>" << false << QStringList{"ttyUSB0"} << "COM2";
+}
+
+void TestSerialBasic::portListInCBPort() {
+  QFETCH(QStringList, present);
+  QFETCH(QString, name);
+  QFETCH(bool, open);
+  QFETCH(QStringList, added);
+  QFETCH(QString, selected);
+
+  Pty pty;
+  QVERIFY(pty.ok());
+  const auto resolve = [&pty](QString text) {
+    return text.replace(QStringLiteral("<pty>"), pty.pathText());
+  };
+  for (QString& item : added) item = resolve(item);
+
+  dlg = std::make_unique<TSerialBasicDLG>(nullptr, Names(present));
+  Link link(open);
+  link.port.SetCommPort(resolve(name).toStdString());
+  link.port.SetActive(open);
+  QCOMPARE(link.port.Active(), open);
+
+  // Each showing lists the ports anew; nothing is repeated.
+  for (int showing = 0; showing < 2; ++showing) {
+    dlg->PortToDialog(link.port);
+    QCOMPARE(Items(List("CBPort")), kComPorts + added);
+    QCOMPARE(List("CBPort")->currentText(), resolve(selected));
+  }
+}
+
+void TestSerialBasic::okOpensClosedPortByTypedPath() {
+  Pty pty;
+  QVERIFY(pty.ok());
+  Link link(true);
+  TSerialPort& port = link.port;
+  port.SetCommPort("/dev/pts/no-such-port");
+  port.SetBaudRate(115200);
+
+  const int result = Exec(port, [&] {
+    QLineEdit* edit = List("CBPort")->lineEdit();
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, pty.pathText());
+    QTest::mouseClick(Child<QPushButton>("OKBtn"), Qt::LeftButton);
+  });
+  QCOMPARE(result, int(QDialog::Accepted));
+  QVERIFY(port.Active());
+  QCOMPARE(port.CommPort(), pty.path());
+  QCOMPARE(link.opened, std::vector<std::string>{pty.path()});
+  // 115200 is not listed: the dialog showed "9600" and "OK" wrote it.
+  QCOMPARE(port.BaudRate(), 9600u);
+
+  port.Send("Tovik\x01");
+  QCOMPARE(pty.Read(6), QByteArray("Tovik\x01"));
+}
+
+void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
+  Pty pty;
+  QVERIFY(pty.ok());
+  Link link(true);
+  TSerialPort& port = link.port;
+  // Bytes wait until asked for, so a reopen would lose the earlier ones.
+  port.SetRTOExtraDelayTime(60000);
+  port.SetClusterSize(60000);
+  port.SetCommPort(pty.path());
+  port.SetBaudRate(38400);
+  port.SetParityType(2);
+  port.SetFlowControl(kFlowXonXoff);
+  port.SetActive(true);
+  QVERIFY(port.Active());
+
+  pty.Write("AB");
+  const int result = Exec(port, [&] {
+    QCOMPARE(List("CBPort")->currentText(), pty.pathText());
+    QTest::keyClick(dlg.get(), Qt::Key_Return);
+  });
+  QCOMPARE(result, int(QDialog::Accepted));
+  pty.Write("CD");
+
+  QVERIFY(port.Active());
+  QCOMPARE(link.opened, std::vector<std::string>{pty.path()});
+  QCOMPARE(port.CommPort(), pty.path());
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
+                       port.FlowControl()}),
+           (QList<int>{38400, 8, 0, 2, kFlowXonXoff}));
+
+  // One stream: nothing was discarded by a close.
+  const QDeadlineTimer deadline(5000);
+  while (link.received.size() < 4 && !deadline.hasExpired()) {
+    port.SetReadRequest(true);
+    QTest::qWait(20);
+  }
+  QCOMPARE(link.received, std::string("ABCD"));
+  port.Send("ok");
+  QCOMPARE(pty.Read(2), QByteArray("ok"));
+}
+
+void TestSerialBasic::okWithChangedNameReopens() {
+  Pty first, second;
+  QVERIFY(first.ok() && second.ok());
+  Link link(true);
+  TSerialPort& port = link.port;
+  port.SetCommPort(first.path());
+  port.SetActive(true);
+  QVERIFY(port.Active());
+
+  const int result = Exec(port, [&] {
+    QLineEdit* edit = List("CBPort")->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, second.pathText());
+    QTest::mouseClick(Child<QPushButton>("OKBtn"), Qt::LeftButton);
+  });
+  QCOMPARE(result, int(QDialog::Accepted));
+  QVERIFY(port.Active());
+  QCOMPARE(port.CommPort(), second.path());
+  QCOMPARE(link.opened, (std::vector<std::string>{first.path(), second.path()}));
+  port.Send("xyz");
+  QCOMPARE(second.Read(3), QByteArray("xyz"));
+  QCOMPARE(first.Read(1), QByteArray());
+}
+
+void TestSerialBasic::closingWithoutOkChangesNothing_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Anuluj") << "Anuluj";
+  QTest::newRow("Escape") << "Escape";
+  QTest::newRow("close box") << "close box";
+}
+
+void TestSerialBasic::closingWithoutOkChangesNothing() {
+  QFETCH(QString, how);
+
+  Pty pty;
+  QVERIFY(pty.ok());
+  Link link(true);
+  TSerialPort& port = link.port;
+  port.SetCommPort(pty.path());
+  port.SetBaudRate(115200);
+  port.SetDataBits(7);
+  port.SetFlowControl(kFlowRtsCts);
+
+  const int result = Exec(port, [&] {
+    List("CBBaud")->setCurrentIndex(0);
+    List("CBData")->setCurrentIndex(0);
+    List("CBStop")->setCurrentIndex(2);
+    List("CBParity")->setCurrentIndex(4);
+    List("CBFlow")->setCurrentIndex(0);
+    List("CBPort")->setCurrentIndex(4);
+    if (how == "Anuluj")
+      QTest::mouseClick(Child<QPushButton>("CancelBtn"), Qt::LeftButton);
+    else if (how == "Escape")
+      QTest::keyClick(List("CBData"), Qt::Key_Escape);
+    else
+      dlg->close();
+  });
+  QCOMPARE(result, int(QDialog::Rejected));
+  QVERIFY(!port.Active());
+  QVERIFY(link.opened.empty());
+  QCOMPARE(port.CommPort(), pty.path());
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
+                       port.FlowControl()}),
+           (QList<int>{115200, 7, 0, 0, kFlowRtsCts}));
+
+  // The cancelled choices do not survive into the next showing.
+  dlg->PortToDialog(port);
+  QCOMPARE(List("CBBaud")->currentText(), QStringLiteral("9600"));
+  QCOMPARE(List("CBData")->currentText(), QStringLiteral("7 Bit"));
+  QCOMPARE(List("CBFlow")->currentText(), QStringLiteral("RTS-CTS"));
+  QCOMPARE(List("CBStop")->currentIndex(), 0);
+}
+
+void TestSerialBasic::detectPortsTwice() {
+  dlg = std::make_unique<TSerialBasicDLG>(nullptr, Names({"ttyUSB0", "ttyS0", "ttyUSB0"}));
+  dlg->show();
+  dlg->Memo1->setPlainText("notatka operatora");
+  for (int press = 0; press < 2; ++press) {
+    QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(dlg->Memo1->toPlainText(), QStringLiteral("ttyUSB0\nttyS0"));
+  }
+  QVERIFY(dlg->isVisible());
+}
+
+void TestSerialBasic::detectNothing() {
+  dlg->show();
+  dlg->Memo1->setPlainText("ttyUSB9");
+  QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+  QVERIFY(dlg->Memo1->toPlainText().isEmpty());
+  QVERIFY(!QApplication::activeModalWidget());
+  QVERIFY(dlg->isVisible());
+}
+
+int main(int argc, char** argv) {
+  // Before anything touches the saved settings.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  TestSerialBasic test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_serialbasic.moc"
