@@ -12,11 +12,11 @@
 
 namespace serial {
 
-class Device;          // Device.h: one open line (POSIX tty, Win32 handle, or a fake in tests)
-class DeviceFactory;   // Device.h: opens a Device by port name
-class Clock;           // Clock.h: millisecond tick count (modulo 2^32) and sleeping
-class HandOff;         // HandOff.h: runs a function on the GUI thread
-class SettingsStore;   // SettingsStore.h: the 27 saved values as text
+class Device;         // Device.h: one open line (POSIX tty, Win32 handle, or a fake in tests)
+class DeviceFactory;  // Device.h: opens a Device by port name
+class Clock;          // Clock.h: millisecond tick count (modulo 2^32) and sleeping
+class HandOff;        // HandOff.h: runs a function on the GUI thread
+class SettingsStore;  // SettingsStore.h: the 27 saved values as text
 
 }  // namespace serial
 
@@ -29,7 +29,7 @@ enum : int32_t {
 };
 
 class TSerialPort {
-public:
+ public:
   TSerialPort(std::unique_ptr<serial::DeviceFactory> devices, serial::Clock& clock,
               serial::HandOff& handOff, serial::SettingsStore& store);
   ~TSerialPort();
@@ -112,7 +112,12 @@ public:
   void LoadSettings(const std::string& keyPath, const std::string& section);
   void SaveSettings(const std::string& keyPath, const std::string& section);
 
-private:
+ protected:
+  // Closes the port and ends the worker; a derived class whose members the worker uses calls
+  // it first in its destructor. Safe to call more than once.
+  void Shutdown();
+
+ private:
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,95 @@
+// The device back end under the link's rules: one open line and the factory that opens it.
+// Kept small and OS-neutral so a Win32 back end can stand beside the POSIX one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace serial {
+
+// What the line is set to; the flow-control code is the DCB flag bits of TSerialPort.
+struct LineSettings {
+  uint32_t baudRate = 9600;
+  uint8_t dataBits = 8;
+  uint8_t stopBits = 0;    // 0 one, 1 one and a half, 2 two
+  uint8_t parityType = 0;  // 0 none, 1 odd, 2 even, 3 mark, 4 space
+  int32_t flowControl = 0;
+  bool parityErrorReplacement = false;
+  char parityErrorChar = 0;
+  bool stripNullChars = false;
+  char eventChar = 0;
+  char xonChar = 0x11;
+  char xoffChar = 0x13;
+  uint32_t xonLimit = 0;  // bytes
+  uint32_t xoffLimit = 0;
+  uint16_t rxQueueSize = 4096;
+  uint16_t txQueueSize = 4096;
+};
+
+// Line-error flags of a check.
+enum : uint32_t {
+  kErrRxOver = 0x0001,
+  kErrOverrun = 0x0002,
+  kErrParity = 0x0004,
+  kErrFrame = 0x0008,
+  kErrBreak = 0x0010,
+  kErrReceiveMask = 0x001F,
+};
+
+struct LineCheck {
+  uint32_t errorFlags = 0;  // since the previous check
+  size_t waiting = 0;       // bytes still in the driver's receive queue
+  bool gone = false;        // the device has disappeared
+};
+
+struct IoResult {
+  size_t bytes = 0;
+  bool gone = false;    // the device has disappeared
+  bool failed = false;  // any other failure
+};
+
+enum WaitFlags : unsigned {
+  kWaitTimeout = 0,
+  kWaitReadable = 1,
+  kWaitWritable = 2,
+  kWaitWoken = 4,
+  kWaitHangUp = 8,
+};
+
+// Called from the GUI thread (line settings, modem lines, purge) and the worker (the rest)
+// at the same time; Wake from any thread.
+class Device {
+ public:
+  virtual ~Device() = default;
+  // False when the driver refuses; the line then keeps its previous settings.
+  virtual bool ApplyLineSettings(const LineSettings& s) = 0;
+  virtual void SetDTR(bool on) = 0;
+  virtual void SetRTS(bool on) = 0;
+  virtual void SetBreak(bool on) = 0;
+  // Error flags since the previous check and the bytes waiting in the driver.
+  virtual LineCheck Check() = 0;
+  // Never blocks; appends what it read to out (parity marks resolved, so out may grow by less
+  // than bytes, the count taken from the driver); bytes 0 when nothing is waiting.
+  virtual IoResult Read(std::string& out, size_t max) = 0;
+  // Never blocks; writes what the driver takes now.
+  virtual IoResult Write(const char* data, size_t n) = 0;
+  // Discards both driver queues.
+  virtual void Purge() = 0;
+  // Until readable (or writable when asked), woken, hung up, or timeoutMs passed.
+  virtual unsigned Wait(uint32_t timeoutMs, bool wantWritable) = 0;
+  virtual void Wake() = 0;
+};
+
+class DeviceFactory {
+ public:
+  virtual ~DeviceFactory() = default;
+  // nullptr when the port cannot be opened (missing, not a terminal, held by another).
+  virtual std::unique_ptr<Device> Open(const std::string& portName) = 0;
+};
+
+// The platform's real back end.
+std::unique_ptr<DeviceFactory> MakeSystemDeviceFactory();
+
+}  // namespace serial

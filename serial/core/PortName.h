@@ -1,0 +1,16 @@
+// Port names and the devices they open on this platform.
+#pragma once
+
+#include <string>
+
+namespace serial {
+
+// POSIX: "COMn" (n >= 1) is /dev/ttyS<n-1>, a name beginning with "/" is a path as it stands,
+// any other name is /dev/<name>. The name is used whole.
+std::string PortDevicePath(const std::string& portName);
+
+// True when the path, symbolic links followed, is a character device in a range of
+// /proc/tty/drivers. Only such a device may ever be opened.
+bool IsTerminalDevice(const std::string& path);
+
+}  // namespace serial

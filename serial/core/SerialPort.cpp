@@ -1,0 +1,565 @@
+#include "serial/core/SerialPort.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
+#include "serial/core/HandOff.h"
+#include "serial/core/LinkRules.h"
+#include "serial/core/SettingsCodec.h"
+#include "serial/core/SettingsStore.h"
+
+using serial::PortSettings;
+
+namespace {
+
+struct Cluster {
+  std::string bytes;
+  uint32_t errorState = 0;
+};
+
+// One cluster on its way to the GUI thread.
+struct Ticket {
+  bool done = false;     // queued and its event has run
+  bool dropped = false;  // the port closed before the GUI thread took it
+};
+
+constexpr uint32_t kCheckIntervalMs = 75;
+constexpr auto kCloseWait = std::chrono::milliseconds(1125);
+constexpr size_t kReadChunk = 16384;
+constexpr int kReadsPerDrain = 16;
+
+}  // namespace
+
+struct TSerialPort::Impl {
+  Impl(TSerialPort* owner, std::unique_ptr<serial::DeviceFactory> devices, serial::Clock& clock,
+       serial::HandOff& handOff, serial::SettingsStore& store)
+      : owner(owner), devices(std::move(devices)), clock(clock), handOff(handOff), store(store) {
+    Publish();
+    worker = std::thread([this] { WorkerMain(); });
+  }
+
+  TSerialPort* owner;
+  std::unique_ptr<serial::DeviceFactory> devices;
+  serial::Clock& clock;
+  serial::HandOff& handOff;
+  serial::SettingsStore& store;
+
+  // GUI thread only.
+  PortSettings s;
+  std::shared_ptr<serial::Device> device;
+  std::deque<Cluster> queue;
+  uint64_t guiSession = 0;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  // Read by the worker without locks.
+  std::atomic<uint16_t> clusterSize{0};
+  std::atomic<uint32_t> rtoChar{0};
+  std::atomic<uint16_t> rtoExtra{0};
+  std::atomic<bool> stripNull{false};
+  std::atomic<bool> readRequest{false};
+  std::atomic<bool> sendInProgress{false};
+  std::atomic<uint64_t> liveSession{0};  // 0: the port is closed or closing
+
+  // Shared with the worker under mu.
+  std::mutex mu;
+  std::condition_variable cv;
+  bool quit = false;
+  bool sessionPending = false;
+  bool sessionRunning = false;
+  uint64_t sessionCounter = 0;
+  std::shared_ptr<Ticket> ticket;
+  std::optional<std::string> pendingWrite;
+  uint32_t pendingTimeoutMs = 0;
+
+  std::thread worker;
+
+  void Publish() {
+    clusterSize = s.clusterSize;
+    rtoChar = s.rtoCharDelayTime;
+    rtoExtra = s.rtoExtraDelayTime;
+    stripNull = s.stripNullChars;
+  }
+
+  serial::LineSettings Line() const {
+    serial::LineSettings l;
+    l.baudRate = s.baudRate;
+    l.dataBits = s.dataBits;
+    l.stopBits = s.stopBits;
+    l.parityType = s.parityType;
+    l.flowControl = s.flowControl;
+    l.parityErrorReplacement = s.parityErrorReplacement;
+    l.parityErrorChar = s.parityErrorChar;
+    l.stripNullChars = s.stripNullChars;
+    l.eventChar = s.eventChar;
+    l.xonChar = s.xonChar;
+    l.xoffChar = s.xoffChar;
+    l.xonLimit = uint32_t(s.rxQueueSize) * s.xonLimDiv / 100;
+    l.xoffLimit = uint32_t(s.rxQueueSize) * s.xoffLimDiv / 100;
+    l.rxQueueSize = s.rxQueueSize;
+    l.txQueueSize = s.txQueueSize;
+    return l;
+  }
+
+  // A refusal leaves the line as it was and the properties as set.
+  void ApplyLine() {
+    if (s.active) device->ApplyLineSettings(Line());
+  }
+
+  template <class T>
+  bool Change(T& field, T v) {
+    if (field == v) return false;
+    field = v;
+    Publish();
+    return true;
+  }
+  template <class T>
+  void ChangeLine(T& field, T v) {
+    if (Change(field, v)) ApplyLine();
+  }
+
+  void DeriveCharTimes() {
+    s.rtoCharDelayTime = s.wtoCharDelayTime = serial::CharTimeForBaud(s.baudRate);
+    Publish();
+  }
+
+  bool Open() {
+    std::unique_ptr<serial::Device> d = devices->Open(s.commPort);
+    if (!d) return false;
+    device = std::move(d);
+    device->ApplyLineSettings(Line());
+    device->SetDTR(true);
+    device->SetRTS(true);
+    s.dtrState = s.rtsState = true;
+    s.active = true;
+    {
+      std::lock_guard lk(mu);
+      guiSession = ++sessionCounter;
+      liveSession = guiSession;
+      sessionPending = true;
+    }
+    cv.notify_all();
+    return true;
+  }
+
+  void Close() {
+    if (!s.active) return;
+    s.active = false;
+    {
+      std::lock_guard lk(mu);
+      liveSession = 0;
+      sessionPending = false;
+      if (ticket) ticket->dropped = true;
+      pendingWrite.reset();
+    }
+    cv.notify_all();
+    device->Wake();
+    {
+      std::unique_lock lk(mu);
+      cv.wait_for(lk, kCloseWait, [&] { return !sessionRunning; });
+    }
+    device->Purge();
+    sendInProgress = false;
+    device.reset();  // a worker that did not let go in time closes it when it does
+  }
+
+  // ---- worker thread ----
+
+  void WorkerMain() {
+    std::unique_lock lk(mu);
+    for (;;) {
+      cv.wait(lk, [&] { return quit || sessionPending; });
+      if (quit) return;
+      sessionPending = false;
+      std::shared_ptr<serial::Device> dev = device;
+      uint64_t id = liveSession;
+      sessionRunning = true;
+      lk.unlock();
+      if (dev) RunSession(*dev, id);
+      dev.reset();
+      lk.lock();
+      sessionRunning = false;
+      cv.notify_all();
+    }
+  }
+
+  // Reads what the driver holds into buf; true when the device has gone.
+  bool Drain(serial::Device& dev, std::string& buf) {
+    for (int i = 0; i < kReadsPerDrain; ++i) {
+      size_t from = buf.size();
+      serial::IoResult r = dev.Read(buf, kReadChunk);
+      if (stripNull) buf.erase(std::remove(buf.begin() + from, buf.end(), '\0'), buf.end());
+      if (r.gone) return true;
+      if (r.bytes == 0 || r.failed) break;
+    }
+    return false;
+  }
+
+  void RunSession(serial::Device& dev, uint64_t id) {
+    auto stopping = [&] { return liveSession != id; };
+    std::string buf;
+    std::string out;
+    size_t outPos = 0;
+    uint32_t writeStart = 0, writeTimeout = 0;
+    bool writing = false, gone = false;
+    uint32_t ref = clock.NowMs();
+
+    while (!stopping()) {
+      if (!writing) {
+        std::lock_guard lk(mu);
+        if (pendingWrite) {
+          out = std::move(*pendingWrite);
+          pendingWrite.reset();
+          writeTimeout = pendingTimeoutMs;
+          writing = true;
+          outPos = 0;
+          writeStart = clock.NowMs();
+        }
+      }
+      if (writing) {
+        serial::IoResult w = dev.Write(out.data() + outPos, out.size() - outPos);
+        outPos += w.bytes;
+        gone |= w.gone;
+        if (outPos == out.size() || w.failed || w.gone ||
+            clock.NowMs() - writeStart >= writeTimeout) {
+          writing = false;
+          out.clear();
+          sendInProgress = false;
+        }
+      }
+
+      gone |= Drain(dev, buf);
+      serial::LineCheck c = dev.Check();
+      gone |= c.gone;
+      size_t n = buf.size() + c.waiting;
+      uint32_t now = clock.NowMs();
+      if (n == 0) {
+        ref = now;
+      } else if (readRequest || n >= clusterSize ||
+                 serial::QuietLineDue(now - ref, n, rtoChar, rtoExtra) ||
+                 (c.errorFlags & serial::kErrReceiveMask)) {
+        gone |= Drain(dev, buf);
+        Cluster cl{std::move(buf), c.errorFlags};
+        buf.clear();
+        readRequest = false;
+        ref = clock.NowMs();
+        if (!Deliver(std::move(cl), id)) return;
+        continue;
+      }
+
+      if (gone) {
+        // What came before the device went is handed over first, then the port closes.
+        if (!buf.empty() && !Deliver(Cluster{std::move(buf), 0}, id)) return;
+        handOff.Post([this, alive = alive, id] {
+          if (*alive && s.active && guiSession == id) Close();
+        });
+        return;
+      }
+
+      uint64_t timeout = kCheckIntervalMs;
+      if (n > 0) {
+        uint64_t due = serial::QuietLineDueAfterMs(n, rtoChar, rtoExtra);
+        uint32_t waited = now - ref;
+        timeout = std::min<uint64_t>(timeout, due > waited ? due - waited : 0);
+      }
+      if (writing) {
+        uint32_t spent = clock.NowMs() - writeStart;
+        timeout = std::min<uint64_t>(timeout, writeTimeout > spent ? writeTimeout - spent : 0);
+      }
+      unsigned w = dev.Wait(uint32_t(timeout), writing);
+      if (w & serial::kWaitHangUp) gone = true;
+    }
+  }
+
+  // Waits until the GUI thread has queued the cluster and run its event, or the port closes.
+  bool Deliver(Cluster cl, uint64_t id) {
+    auto t = std::make_shared<Ticket>();
+    {
+      std::lock_guard lk(mu);
+      if (liveSession != id) return false;
+      ticket = t;
+    }
+    handOff.Post([this, t, alive = alive, cl = std::move(cl)]() mutable {
+      if (*alive) TakeOnGui(*t, std::move(cl));
+    });
+    std::unique_lock lk(mu);
+    cv.wait(lk, [&] { return t->done || liveSession != id; });
+    if (ticket == t) ticket.reset();
+    return liveSession == id;
+  }
+
+  // ---- GUI thread ----
+
+  void TakeOnGui(Ticket& t, Cluster cl) {
+    {
+      std::lock_guard lk(mu);
+      if (t.dropped) return;
+    }
+    struct Done {
+      Impl* d;
+      Ticket& t;
+      ~Done() {
+        {
+          std::lock_guard lk(d->mu);
+          t.done = true;
+        }
+        d->cv.notify_all();
+      }
+    } done{this, t};
+    queue.push_back(std::move(cl));
+    if (owner->OnRxClusterEvent) owner->OnRxClusterEvent(owner);
+  }
+};
+
+TSerialPort::TSerialPort(std::unique_ptr<serial::DeviceFactory> devices, serial::Clock& clock,
+                         serial::HandOff& handOff, serial::SettingsStore& store)
+    : d(std::make_unique<Impl>(this, std::move(devices), clock, handOff, store)) {}
+
+TSerialPort::~TSerialPort() {
+  Shutdown();
+}
+
+void TSerialPort::Shutdown() {
+  if (!d->worker.joinable()) return;
+  d->Close();
+  *d->alive = false;
+  {
+    std::lock_guard lk(d->mu);
+    d->quit = true;
+  }
+  d->cv.notify_all();
+  d->worker.join();
+}
+
+const std::string& TSerialPort::CommPort() const {
+  return d->s.commPort;
+}
+void TSerialPort::SetCommPort(const std::string& v) {
+  if (d->s.commPort == v) return;
+  bool reopen = d->s.active;
+  d->Close();
+  d->s.commPort = v;
+  if (reopen) d->Open();
+}
+
+uint32_t TSerialPort::BaudRate() const {
+  return d->s.baudRate;
+}
+void TSerialPort::SetBaudRate(uint32_t v) {
+  if (!d->Change(d->s.baudRate, v)) return;
+  if (d->s.xtoAuto) d->DeriveCharTimes();
+  d->ApplyLine();
+}
+
+uint8_t TSerialPort::DataBits() const {
+  return d->s.dataBits;
+}
+void TSerialPort::SetDataBits(uint8_t v) {
+  d->ChangeLine(d->s.dataBits, v);
+}
+uint8_t TSerialPort::StopBits() const {
+  return d->s.stopBits;
+}
+void TSerialPort::SetStopBits(uint8_t v) {
+  d->ChangeLine(d->s.stopBits, v);
+}
+uint8_t TSerialPort::ParityType() const {
+  return d->s.parityType;
+}
+void TSerialPort::SetParityType(uint8_t v) {
+  d->ChangeLine(d->s.parityType, v);
+}
+int32_t TSerialPort::FlowControl() const {
+  return d->s.flowControl;
+}
+void TSerialPort::SetFlowControl(int32_t v) {
+  d->ChangeLine(d->s.flowControl, v);
+}
+bool TSerialPort::ParityErrorReplacement() const {
+  return d->s.parityErrorReplacement;
+}
+void TSerialPort::SetParityErrorReplacement(bool v) {
+  d->ChangeLine(d->s.parityErrorReplacement, v);
+}
+char TSerialPort::ParityErrorChar() const {
+  return d->s.parityErrorChar;
+}
+void TSerialPort::SetParityErrorChar(char v) {
+  d->ChangeLine(d->s.parityErrorChar, v);
+}
+bool TSerialPort::StripNullChars() const {
+  return d->s.stripNullChars;
+}
+void TSerialPort::SetStripNullChars(bool v) {
+  d->ChangeLine(d->s.stripNullChars, v);
+}
+char TSerialPort::EventChar() const {
+  return d->s.eventChar;
+}
+void TSerialPort::SetEventChar(char v) {
+  d->ChangeLine(d->s.eventChar, v);
+}
+char TSerialPort::XONChar() const {
+  return d->s.xonChar;
+}
+void TSerialPort::SetXONChar(char v) {
+  d->ChangeLine(d->s.xonChar, v);
+}
+char TSerialPort::XOFFChar() const {
+  return d->s.xoffChar;
+}
+void TSerialPort::SetXOFFChar(char v) {
+  d->ChangeLine(d->s.xoffChar, v);
+}
+uint8_t TSerialPort::XONLimDiv() const {
+  return d->s.xonLimDiv;
+}
+void TSerialPort::SetXONLimDiv(uint8_t v) {
+  d->ChangeLine(d->s.xonLimDiv, std::min<uint8_t>(v, 100));
+}
+uint8_t TSerialPort::XOFFLimDiv() const {
+  return d->s.xoffLimDiv;
+}
+void TSerialPort::SetXOFFLimDiv(uint8_t v) {
+  d->ChangeLine(d->s.xoffLimDiv, std::min<uint8_t>(v, 100));
+}
+uint16_t TSerialPort::RxQueueSize() const {
+  return d->s.rxQueueSize;
+}
+void TSerialPort::SetRxQueueSize(uint16_t v) {
+  d->Change(d->s.rxQueueSize, v);
+}
+uint16_t TSerialPort::TxQueueSize() const {
+  return d->s.txQueueSize;
+}
+void TSerialPort::SetTxQueueSize(uint16_t v) {
+  d->Change(d->s.txQueueSize, v);
+}
+uint16_t TSerialPort::ClusterSize() const {
+  return d->s.clusterSize;
+}
+void TSerialPort::SetClusterSize(uint16_t v) {
+  d->Change(d->s.clusterSize, v);
+}
+uint32_t TSerialPort::RTOCharDelayTime() const {
+  return d->s.rtoCharDelayTime;
+}
+void TSerialPort::SetRTOCharDelayTime(uint32_t v) {
+  d->Change(d->s.rtoCharDelayTime, v);
+}
+uint16_t TSerialPort::RTOExtraDelayTime() const {
+  return d->s.rtoExtraDelayTime;
+}
+void TSerialPort::SetRTOExtraDelayTime(uint16_t v) {
+  d->Change(d->s.rtoExtraDelayTime, v);
+}
+uint32_t TSerialPort::WTOCharDelayTime() const {
+  return d->s.wtoCharDelayTime;
+}
+void TSerialPort::SetWTOCharDelayTime(uint32_t v) {
+  d->ChangeLine(d->s.wtoCharDelayTime, v);
+}
+uint16_t TSerialPort::WTOExtraDelayTime() const {
+  return d->s.wtoExtraDelayTime;
+}
+void TSerialPort::SetWTOExtraDelayTime(uint16_t v) {
+  d->ChangeLine(d->s.wtoExtraDelayTime, v);
+}
+bool TSerialPort::XTOAuto() const {
+  return d->s.xtoAuto;
+}
+void TSerialPort::SetXTOAuto(bool v) {
+  if (d->Change(d->s.xtoAuto, v) && v) d->DeriveCharTimes();
+}
+
+bool TSerialPort::RTSState() const {
+  return d->s.rtsState;
+}
+void TSerialPort::SetRTSState(bool v) {
+  if (d->Change(d->s.rtsState, v) && d->s.active) d->device->SetRTS(v);
+}
+bool TSerialPort::DTRState() const {
+  return d->s.dtrState;
+}
+void TSerialPort::SetDTRState(bool v) {
+  if (d->Change(d->s.dtrState, v) && d->s.active) d->device->SetDTR(v);
+}
+bool TSerialPort::BREAKState() const {
+  return d->s.breakState;
+}
+void TSerialPort::SetBREAKState(bool v) {
+  if (d->Change(d->s.breakState, v) && d->s.active) d->device->SetBreak(v);
+}
+uint8_t TSerialPort::ErrorNoise() const {
+  return d->s.errorNoise;
+}
+void TSerialPort::SetErrorNoise(uint8_t v) {
+  d->s.errorNoise = v;
+}
+bool TSerialPort::ReadRequest() const {
+  return d->readRequest;
+}
+void TSerialPort::SetReadRequest(bool v) {
+  d->readRequest = v;
+}
+
+bool TSerialPort::Active() const {
+  return d->s.active;
+}
+void TSerialPort::SetActive(bool v) {
+  if (v == d->s.active) return;
+  if (v)
+    d->Open();
+  else
+    d->Close();
+}
+
+bool TSerialPort::SendInProgress() const {
+  return d->sendInProgress;
+}
+
+void TSerialPort::Send(std::string_view bytes) {
+  if (bytes.empty() || !d->s.active || d->sendInProgress) return;
+  d->sendInProgress = true;
+  {
+    std::lock_guard lk(d->mu);
+    d->pendingWrite.emplace(bytes);
+    d->pendingTimeoutMs =
+        serial::WriteTimeoutMs(bytes.size(), d->s.wtoCharDelayTime, d->s.wtoExtraDelayTime);
+  }
+  d->device->Wake();
+}
+
+int32_t TSerialPort::NextClusterSize() const {
+  return d->queue.empty() ? -1 : int32_t(d->queue.front().bytes.size());
+}
+int32_t TSerialPort::NextClusterErrorState() const {
+  return d->queue.empty() ? -1 : int32_t(d->queue.front().errorState);
+}
+std::string TSerialPort::TakeNextCluster() {
+  if (d->queue.empty()) return {};
+  std::string bytes = std::move(d->queue.front().bytes);
+  d->queue.pop_front();
+  return bytes;
+}
+
+void TSerialPort::LoadSettings(const std::string& keyPath, const std::string& section) {
+  PortSettings loaded =
+      serial::DecodeSettings(d->store.Load(keyPath, section, serial::SettingNames()));
+  d->Close();
+  bool open = loaded.active;
+  loaded.active = false;
+  d->s = loaded;
+  d->Publish();
+  if (open) d->Open();
+}
+
+void TSerialPort::SaveSettings(const std::string& keyPath, const std::string& section) {
+  d->store.Save(keyPath, section, serial::EncodeSettings(d->s));
+}

@@ -1,0 +1,28 @@
+// Where the 27 saved values live as text (QSettings on POSIX, the registry on Windows).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace serial {
+
+struct StoredValue {
+  enum Kind { kMissing, kText, kUnreadable } kind = kMissing;
+  std::string text;  // bytes, code page 1250
+};
+
+using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // One result per name, in the order asked; creates the key path when it is missing.
+  virtual std::vector<StoredValue> Load(const std::string& keyPath, const std::string& section,
+                                        const std::vector<std::string>& names) = 0;
+  // Writes the values in order and stops at the first failure; false when one failed.
+  virtual bool Save(const std::string& keyPath, const std::string& section,
+                    const NamedTexts& values) = 0;
+};
+
+}  // namespace serial

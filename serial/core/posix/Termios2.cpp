@@ -1,0 +1,80 @@
+#include "serial/core/posix/Termios2.h"
+
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+namespace serial::posix {
+
+bool ApplyTermios2(int fd, const LineSettings& s) {
+  struct termios2 t {};
+  if (ioctl(fd, TCGETS2, &t) != 0) return false;
+
+  t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
+                 IUCLC | IMAXBEL | IUTF8 | INPCK);
+  // Errors come marked in the stream, so a bad byte is never silently a 0.
+  t.c_iflag |= PARMRK;
+  if (s.parityType != 0) t.c_iflag |= INPCK;
+  if (s.flowControl & 0x0100) t.c_iflag |= IXON;
+  if (s.flowControl & 0x0200) t.c_iflag |= IXOFF;
+
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
+
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
+  t.c_cflag |= CREAD | CLOCAL | BOTHER;
+  switch (s.dataBits) {
+    case 5:
+      t.c_cflag |= CS5;
+      break;
+    case 6:
+      t.c_cflag |= CS6;
+      break;
+    case 7:
+      t.c_cflag |= CS7;
+      break;
+    default:
+      t.c_cflag |= CS8;
+      break;
+  }
+  switch (s.parityType) {
+    case 1:
+      t.c_cflag |= PARENB | PARODD;
+      break;
+    case 2:
+      t.c_cflag |= PARENB;
+      break;
+    case 3:
+      t.c_cflag |= PARENB | CMSPAR | PARODD;
+      break;
+    case 4:
+      t.c_cflag |= PARENB | CMSPAR;
+      break;
+    default:
+      break;
+  }
+  if (s.stopBits == 2) t.c_cflag |= CSTOPB;
+  if ((s.flowControl & 0x0004) || (s.flowControl & 0x3000) == 0x2000) t.c_cflag |= CRTSCTS;
+  t.c_ispeed = t.c_ospeed = s.baudRate;
+
+  // One byte satisfies a read, so a non-blocking read with nothing waiting says EAGAIN and a
+  // read of 0 means the line hung up.
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  t.c_cc[VSTART] = static_cast<cc_t>(s.xonChar);
+  t.c_cc[VSTOP] = static_cast<cc_t>(s.xoffChar);
+
+  return ioctl(fd, TCSETS2, &t) == 0;
+}
+
+bool SetLocalMode(int fd) {
+  struct termios2 t {};
+  if (ioctl(fd, TCGETS2, &t) != 0) return false;
+  t.c_cflag |= CLOCAL;
+  return ioctl(fd, TCSETS2, &t) == 0;
+}
+
+bool FlushQueues(int fd) {
+  return ioctl(fd, TCFLSH, TCIOFLUSH) == 0;
+}
+
+}  // namespace serial::posix
