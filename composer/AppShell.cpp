@@ -1,0 +1,41 @@
+#include "composer/AppShell.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+void SubstituteFonts() {
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
+}
+
+namespace {
+
+class QuitOnClose : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      // Judged after the window has handled the close: it may have refused it.
+      QPointer<QWidget> window = static_cast<QWidget*>(watched);
+      QMetaObject::invokeMethod(
+          qApp,
+          [window] {
+            if (!window || !window->isVisible()) QCoreApplication::quit();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void QuitWhenClosed(QWidget* mainWindow) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  mainWindow->installEventFilter(new QuitOnClose(mainWindow));
+}

@@ -1,0 +1,28 @@
+// The program's message boxes and the guard that every event handler runs in.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The caption of every message box the program shows.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+
+// The plain message box: title as caption, no icon, one OK, centred on the screen; waits.
+void ShowMessage(const QString& text);
+
+// The standard error box: the message with a full stop, title as caption, error icon, one OK.
+void ShowErrorBox(const QString& message);
+// The message of an error, in code page 1250.
+void ShowErrorBox(const std::exception& error);
+
+// Runs a handler; an error that escapes it is shown in the error box and the program goes on.
+template <class Handler>
+void Guarded(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowErrorBox(error);
+  }
+}

@@ -1,0 +1,224 @@
+// The main window's handlers.
+#include "composer/ZTRTp.h"
+
+#include "composer/Cp1250.h"
+#include "composer/ErrorBox.h"
+#include "composer/Fields.h"
+#include "composer/Frame.h"
+#include "composer/HexDigits.h"
+#include "composer/StrToInt.h"
+#include "help/Pomoc.h"
+#include "monitor/Headers.h"
+#include "monitor/HexDump.h"
+#include "monitor/Terminal.h"
+#include "serial/SerialBasic.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+std::string Bytes(const QLineEdit* edit) {
+  return ToCp1250(edit->text());
+}
+
+void SetText(QLabel* label, const std::string& bytes) {
+  label->setText(FromCp1250(bytes));
+}
+void SetText(QLineEdit* edit, const std::string& bytes) {
+  edit->setText(FromCp1250(bytes));
+}
+
+const char kSettingsKey[] = "Software\\Tovik";
+const char kSettingsSection[] = "Tovik";
+
+}  // namespace
+
+void TForm1::FormCreate() {
+  Edit1Limit->SetLimit(DataTypingLimit(DataCount()));
+  KropkaChange();
+  SerialPort1->LoadSettings(kSettingsKey, kSettingsSection);
+  SerialPort1->SetActive(true);
+  Timer1->stop();
+  Timer2->stop();
+  AdresChange();
+  SetText(Label5, StartAttributeLabel(Bytes(Atrybut)));
+  SetText(Label6, "Tovik v. " + CEVersionInfo1.FileVersion);
+  ScrollBar1->setValue(255);
+  // The program's own selections raise no change handler.
+  CBkropka->setCurrentIndex(0);
+  CBjasn->setCurrentIndex(0);
+  StartChange();
+  KoniecChange();
+}
+
+void TForm1::FormDestroy() {
+  SerialPort1->SetActive(false);
+  SerialPort1->SaveSettings(kSettingsKey, kSettingsSection);
+}
+
+int32_t TForm1::DataCount() const {
+  return StrToInt(Bytes(Lcyfr));
+}
+
+void TForm1::SendBtnClick() {
+  const qsizetype length = Edit1->text().size();
+  if (length > DataCount()) {
+    ShowMessage(QStringLiteral("Za dlugi ciąg danych!"));
+    return;
+  }
+  if (length == 0) return;
+  // Armed already: a second press before the tick gives no second frame.
+  if (!Timer1->isActive()) Timer1->start(1);
+}
+
+void TForm1::Timer1Timer() {
+  if (Edit1->text().isEmpty()) {
+    Timer1->stop();
+    return;
+  }
+  FrameFields fields;
+  fields.startOn = Cstart->isChecked();
+  fields.start = Bytes(Start);
+  fields.addressOn = Cadres->isChecked();
+  fields.address = Bytes(Adres);
+  fields.dotOn = Chkropka->isChecked();
+  fields.dot = Bytes(Kropka);
+  fields.attributeOn = Catr->isChecked();
+  fields.attribute = Bytes(Atrybut);
+  fields.data = Bytes(Edit1);
+  fields.endOn = Ckoniec->isChecked();
+  fields.crlf = Crlfcb->isChecked();
+  fields.end = Bytes(Koniec);
+  const std::string wire = DecodeEscapes(FrameText(fields));
+  // Wraps like the original 32-bit counter instead of overflowing.
+  SendCounter = int32_t(uint32_t(SendCounter) + 1u);
+  TerminalLines& lines = Fterminal->Terminal->Lines();
+  lines.Add(SentHeader(SendCounter, LocalNow()));
+  HexDump(wire, lines);
+  SerialPort1->Send(wire);
+  Timer1->stop();
+}
+
+void TForm1::SerialPort1RxClusterEvent() {
+  if (SerialPort1->NextClusterSize() < 0) return;
+  const int32_t errorState = SerialPort1->NextClusterErrorState();
+  const std::tm now = LocalNow();
+  TerminalLines& lines = Fterminal->Terminal->Lines();
+  lines.Add(errorState != 0 ? LineErrorHeader(now) : ReceivedHeader(now));
+  HexDump(SerialPort1->TakeNextCluster(), lines);
+}
+
+void TForm1::Button1Click() {
+  Fpomoc->setVisible(true);
+}
+
+void TForm1::Button2Click() {
+  Fterminal->setVisible(true);
+}
+
+void TForm1::BasicSettingsBtnClick() {
+  SerialBasicDLG->Memo1->clear();
+  SerialBasicDLG->PortToDialog(*SerialPort1);
+  if (SerialBasicDLG->exec() == QDialog::Accepted) SerialBasicDLG->DialogToPort(*SerialPort1);
+}
+
+void TForm1::MarkerKeyPress(QChar& Key) {
+  if (Key == u'\b') return;
+  if (Key.unicode() < 128 && HexDigitValue(char(Key.unicode())) >= 0) return;
+  QApplication::beep();
+  Key = QChar();
+  ShowMessage(QStringLiteral("blad"));
+}
+
+void TForm1::StartKeyPress(QChar& Key) {
+  MarkerKeyPress(Key);
+}
+
+void TForm1::KoniecKeyPress(QChar& Key) {
+  MarkerKeyPress(Key);
+}
+
+void TForm1::StartChange() {
+  SetText(Label7, MarkerLabel(Bytes(Start)));
+}
+
+void TForm1::KoniecChange() {
+  SetText(Label8, MarkerLabel(Bytes(Koniec)));
+}
+
+void TForm1::ScrollBar1Change() {
+  SetText(Adres, AddressFromPosition(ScrollBar1->value()));
+}
+
+void TForm1::AdresChange() {
+  SetText(Label4, AddressDecimal(Bytes(Adres)));
+}
+
+void TForm1::LcyfrKeyPress(QChar& Key) {
+  if (Key == u'\b' || (Key >= u'0' && Key <= u'9')) return;
+  QApplication::beep();
+  Key = QChar();
+}
+
+void TForm1::LcyfrChange() {
+  if (Lcyfr->text().isEmpty()) {
+    Lcyfr->setText(QStringLiteral("1"));  // runs this handler again for "1"
+    return;
+  }
+  const int32_t count = DataCount();
+  Edit1Limit->SetLimit(DataTypingLimit(count));
+  const DataCut cut = DataCutFor(size_t(Edit1->text().size()), count);
+  if (cut.length > 0)
+    Edit1->setText(Edit1->text().remove(qsizetype(cut.from), qsizetype(cut.length)));
+}
+
+void TForm1::CrlfcbClick() {
+  const bool crlf = Crlfcb->isChecked();
+  Koniec->setVisible(!crlf);
+  Label8->setVisible(!crlf);
+  Label10->setVisible(crlf);
+}
+
+void TForm1::CBkropkaChange() {
+  const int item = CBkropka->currentIndex();
+  if (item < 0 || item >= int(DotCodes.size())) return;
+  Kropka->setText(QString::fromLatin1(DotCodes[size_t(item)]));
+}
+
+void TForm1::KropkaChange() {
+  Label9->setText(Kropka->text() + u'h');
+}
+
+void TForm1::CBjasnChange() {
+  const int item = CBjasn->currentIndex();
+  if (item < 0 || item >= int(BrightnessCodes.size())) return;
+  SetText(Atrybut,
+          WithAttributeBits(Bytes(Atrybut), kBrightnessChar, BrightnessCodes[size_t(item)]));
+}
+
+void TForm1::ChmiganieMouseUp() {
+  SetText(Atrybut,
+          WithAttributeBits(Bytes(Atrybut), kBlinkingChar, Chmiganie->isChecked() ? "1" : "0"));
+}
+
+void TForm1::ChwygasMouseUp() {
+  SetText(Atrybut,
+          WithAttributeBits(Bytes(Atrybut), kBlankingChar, Chwygas->isChecked() ? "1" : "0"));
+}
+
+void TForm1::AtrybutChange() {
+  SetText(Label5, AttributeLabel(Bytes(Atrybut)));
+}
+
+void TForm1::AtrybutKeyPress(QChar& Key) {
+  if (Key == u'\b') return;
+  if (Key != u'0' && Key != u'1') {
+    QApplication::beep();
+    Key = QChar();
+  }
+  if (Atrybut->text().size() > 7) Key = QChar();
+}

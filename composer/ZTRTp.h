@@ -1,0 +1,68 @@
+// The main window: the frame composer.
+#pragma once
+
+#include "composer/TypingLimit.h"
+#include "help/CEVersionInfo.h"
+#include "serial/QtSerial.h"
+#include "ui_ZTRTp.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QTimer;
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  std::unique_ptr<QtSerialPort> SerialPort1;
+  QTimer* Timer1;
+  QTimer* Timer2;
+  TCEVersionInfo CEVersionInfo1;
+  // Raised for each frame assembled; never reset.
+  int32_t SendCounter = 0;
+
+  void FormCreate();
+  void FormDestroy();
+  void SendBtnClick();
+  void Timer1Timer();
+  void Button1Click();
+  void Button2Click();
+  void BasicSettingsBtnClick();
+  void StartKeyPress(QChar& Key);
+  void StartChange();
+  void KoniecKeyPress(QChar& Key);
+  void KoniecChange();
+  void AdresChange();
+  void ScrollBar1Change();
+  void LcyfrKeyPress(QChar& Key);
+  void LcyfrChange();
+  void CrlfcbClick();
+  void CBkropkaChange();
+  void KropkaChange();
+  void CBjasnChange();
+  void ChmiganieMouseUp();
+  void ChwygasMouseUp();
+  void AtrybutChange();
+  void AtrybutKeyPress(QChar& Key);
+  void SerialPort1RxClusterEvent();
+
+ protected:
+  // Key filters, mouse-up handlers and the window's Enter rule.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Bind();
+  void MarkerKeyPress(QChar& Key);
+  int32_t DataCount() const;
+
+  // Edit1's maximum length, kept the way the form library keeps it.
+  TypingLimit* Edit1Limit;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,127 @@
+// The main window's making and unmaking, and the binding of its events to the handlers.
+#include "composer/ErrorBox.h"
+#include "composer/ZTRTp.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+// Every handler runs in the guard, so that an error it lets escape is shown and the program
+// goes on.
+template <class Sender, class Signal>
+void On(TForm1* form, Sender* sender, Signal signal, void (TForm1::*handler)()) {
+  QObject::connect(sender, signal, form, [form, handler] { Guarded([&] { (form->*handler)(); }); });
+}
+
+// What a key filter judges: a typed character. Keys that type nothing (arrows, Enter, Tab) and
+// shortcuts (Ctrl+V, Alt+W) go their usual way.
+bool TypedCharacter(const QKeyEvent* event, QChar& key) {
+  if (event->key() == Qt::Key_Backspace) {
+    key = u'\b';
+    return true;
+  }
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = event->text();
+  if (text.size() != 1 || text[0] < u' ' || text[0] == QChar(0x7f)) return false;
+  key = text[0];
+  return true;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setupUi(this);
+  // The system colours that a style sheet cannot name.
+  StaticText9->setBackgroundRole(QPalette::Window);
+  StaticText9->setPalette(QApplication::palette("QMenu"));
+  QPalette tip = Chkropka->palette();
+  tip.setColor(QPalette::Window, tip.color(QPalette::ToolTipBase));
+  Chkropka->setPalette(tip);
+  QPalette track = Atrybut->palette();
+  track.setColor(QPalette::Base, QApplication::palette("QScrollBar").color(QPalette::Window));
+  Atrybut->setPalette(track);
+  QFont logo = StaticText4->font();
+  logo.setWeight(QFont::Black);
+  StaticText4->setFont(logo);
+
+  Edit1Limit = new TypingLimit(Edit1);
+  Timer1 = new QTimer(this);
+  Timer2 = new QTimer(this);
+  SerialPort1 = std::make_unique<QtSerialPort>();
+  SerialPort1->SetCommPort("COM2");
+  SerialPort1->SetErrorNoise(255);
+  SerialPort1->OnRxClusterEvent = [this](TSerialPort*) {
+    Guarded([this] { SerialPort1RxClusterEvent(); });
+  };
+  Bind();
+  Guarded([this] { FormCreate(); });
+  BasicSettingsBtn->setFocus();
+}
+
+TForm1::~TForm1() {
+  // Runs while every control and component still exists.
+  Guarded([this] { FormDestroy(); });
+}
+
+void TForm1::Bind() {
+  On(this, SendBtn, &QPushButton::clicked, &TForm1::SendBtnClick);
+  On(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+  On(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  On(this, Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  On(this, BasicSettingsBtn, &QPushButton::clicked, &TForm1::BasicSettingsBtnClick);
+  On(this, Start, &QLineEdit::textChanged, &TForm1::StartChange);
+  On(this, Koniec, &QLineEdit::textChanged, &TForm1::KoniecChange);
+  On(this, Adres, &QLineEdit::textChanged, &TForm1::AdresChange);
+  On(this, ScrollBar1, &QScrollBar::valueChanged, &TForm1::ScrollBar1Change);
+  On(this, Lcyfr, &QLineEdit::textChanged, &TForm1::LcyfrChange);
+  On(this, Crlfcb, &QCheckBox::toggled, &TForm1::CrlfcbClick);
+  On(this, CBkropka, &QComboBox::activated, &TForm1::CBkropkaChange);
+  On(this, Kropka, &QLineEdit::textChanged, &TForm1::KropkaChange);
+  On(this, CBjasn, &QComboBox::activated, &TForm1::CBjasnChange);
+  On(this, Atrybut, &QLineEdit::textChanged, &TForm1::AtrybutChange);
+  // A toggle from the keyboard writes the attribute as a click does.
+  On(this, Chmiganie, &QCheckBox::toggled, &TForm1::ChmiganieMouseUp);
+  On(this, Chwygas, &QCheckBox::toggled, &TForm1::ChwygasMouseUp);
+  for (QObject* watched :
+       {static_cast<QObject*>(this), static_cast<QObject*>(Start), static_cast<QObject*>(Koniec),
+        static_cast<QObject*>(Lcyfr), static_cast<QObject*>(Atrybut),
+        static_cast<QObject*>(Chmiganie), static_cast<QObject*>(Chwygas)})
+    watched->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (watched == this) {
+      // Reaches the window only when the focused control did not take it: buttons take Enter.
+      if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
+        SendBtn->click();
+        return true;
+      }
+      return false;
+    }
+    void (TForm1::*filter)(QChar&) = nullptr;
+    if (watched == Start)
+      filter = &TForm1::StartKeyPress;
+    else if (watched == Koniec)
+      filter = &TForm1::KoniecKeyPress;
+    else if (watched == Lcyfr)
+      filter = &TForm1::LcyfrKeyPress;
+    else if (watched == Atrybut)
+      filter = &TForm1::AtrybutKeyPress;
+    QChar key;
+    if (!filter || !TypedCharacter(keyEvent, key)) return false;
+    Guarded([&] { (this->*filter)(key); });
+    return key.isNull();
+  }
+  if (event->type() == QEvent::MouseButtonRelease && (watched == Chmiganie || watched == Chwygas)) {
+    // The box toggles on the release first; the handler then sees its new state.
+    watched->event(event);
+    Guarded([&] { watched == Chmiganie ? ChmiganieMouseUp() : ChwygasMouseUp(); });
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
