@@ -1,0 +1,287 @@
+// The Win32 comm back end: one overlapped handle, the line watched by WaitCommEvent and checked
+// by ClearCommError.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "serial/core/Device.h"
+#include "serial/core/PortName.h"
+#include "serial/core/win32/Win32Dcb.h"
+
+namespace serial {
+namespace {
+
+// While bytes keep coming and WaitCommEvent cannot tell of them (Wine on a pty), the line is
+// looked at this often instead of at the link's 75 ms.
+constexpr DWORD kBusyPollMs = 2;
+
+// What a removed adapter or a hung-up line answers.
+bool DeviceGoneError(DWORD e) {
+  switch (e) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NOT_READY:
+    case ERROR_HANDLE_EOF:
+    case ERROR_BROKEN_PIPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+IoResult Failure(DWORD e) {
+  IoResult r;
+  r.gone = DeviceGoneError(e);
+  r.failed = !r.gone;
+  return r;
+}
+
+// An OVERLAPPED with its own manual-reset event.
+struct Overlapped : OVERLAPPED {
+  Overlapped() : OVERLAPPED{} { hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+  ~Overlapped() {
+    if (hEvent) CloseHandle(hEvent);
+  }
+  Overlapped(const Overlapped&) = delete;
+  Overlapped& operator=(const Overlapped&) = delete;
+  bool Signalled() const { return WaitForSingleObject(hEvent, 0) == WAIT_OBJECT_0; }
+};
+
+class Win32Device : public Device {
+ public:
+  Win32Device(HANDLE h, const DCB& initial)
+      : h_(h),
+        wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+        dtr_(initial.fDtrControl == DTR_CONTROL_ENABLE),
+        rts_(initial.fRtsControl == RTS_CONTROL_ENABLE) {}
+
+  bool Usable() const { return wake_ && read_.hEvent && write_.hEvent && comm_.hEvent; }
+
+  ~Win32Device() override {
+    // Every overlapped request must have ended before its OVERLAPPED and buffer go.
+    SetCommMask(h_, 0);
+    CancelIoEx(h_, nullptr);
+    DWORD n;
+    if (commWaiting_) GetOverlappedResult(h_, &comm_, &n, TRUE);
+    if (writing_) GetOverlappedResult(h_, &write_, &n, TRUE);
+    CloseHandle(h_);
+    if (wake_) CloseHandle(wake_);
+  }
+
+  bool ApplyLineSettings(const LineSettings& s) override {
+    // A refused queue size does not stop the line settings.
+    if (s.rxQueueSize != askedRx_ || s.txQueueSize != askedTx_) {
+      SetupComm(h_, s.rxQueueSize, s.txQueueSize);
+      askedRx_ = s.rxQueueSize;
+      askedTx_ = s.txQueueSize;
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(h_, &dcb)) return false;
+    win32::FillDcb(dcb, s, dtr_, rts_);
+    if (!SetCommState(h_, &dcb)) return false;
+    return true;
+  }
+
+  // A port without modem lines refuses these; the port stays open.
+  void SetDTR(bool on) override {
+    dtr_ = on;
+    EscapeCommFunction(h_, on ? SETDTR : CLRDTR);
+  }
+  void SetRTS(bool on) override {
+    rts_ = on;
+    EscapeCommFunction(h_, on ? SETRTS : CLRRTS);
+  }
+  void SetBreak(bool on) override {
+    if (on)
+      SetCommBreak(h_);
+    else
+      ClearCommBreak(h_);
+  }
+
+  LineCheck Check() override {
+    LineCheck c;
+    DWORD errors = 0;
+    COMSTAT stat{};
+    if (ClearCommError(h_, &errors, &stat)) {
+      c.errorFlags = errors;  // CE_RXOVER .. CE_BREAK are the link's own five flags
+      c.waiting = stat.cbInQue;
+    } else {
+      c.gone = DeviceGoneError(GetLastError());
+    }
+    return c;
+  }
+
+  IoResult Read(std::string& out, size_t max) override {
+    if (raw_.size() < max) raw_.resize(max);
+    DWORD got = 0;
+    // The time-outs make a read return at once with what the driver holds.
+    if (!ReadFile(h_, raw_.data(), DWORD(max), nullptr, &read_) &&
+        GetLastError() != ERROR_IO_PENDING)
+      return Failure(GetLastError());
+    if (!GetOverlappedResult(h_, &read_, &got, TRUE)) return Failure(GetLastError());
+    out.append(raw_.data(), got);
+    if (got > 0) gotSinceWait_ = true;
+    IoResult r;
+    r.bytes = got;
+    return r;
+  }
+
+  // The overlapped write goes on in the driver between calls. A call for the same bytes takes
+  // up the write under way; a call for other bytes, or a Wait that wants no write, gives it up.
+  IoResult Write(const char* data, size_t n) override {
+    if (n == 0) return {};
+    if (writing_) {
+      if (n != pending_.size() || std::memcmp(data, pending_.data(), n) != 0) {
+        AbandonWrite();
+      } else {
+        DWORD done = 0;
+        if (GetOverlappedResult(h_, &write_, &done, FALSE)) {
+          writing_ = false;
+          IoResult r;
+          r.bytes = done;
+          return r;
+        }
+        DWORD e = GetLastError();
+        if (e == ERROR_IO_INCOMPLETE) return {};
+        writing_ = false;
+        return Failure(e);
+      }
+    }
+    pending_.assign(data, n);
+    DWORD done = 0;
+    ResetEvent(write_.hEvent);
+    if (WriteFile(h_, pending_.data(), DWORD(n), nullptr, &write_)) {
+      GetOverlappedResult(h_, &write_, &done, TRUE);
+      IoResult r;
+      r.bytes = done;
+      return r;
+    }
+    DWORD e = GetLastError();
+    if (e != ERROR_IO_PENDING) return Failure(e);
+    writing_ = true;
+    return {};
+  }
+
+  void Purge() override {
+    PurgeComm(h_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+  }
+
+  unsigned Wait(uint32_t timeoutMs, bool wantWritable) override {
+    if (!wantWritable) {
+      AbandonWrite();
+    } else if (!writing_) {
+      return kWaitWritable;
+    }
+    bool gotBytes = gotSinceWait_;
+    gotSinceWait_ = false;
+
+    // A failed or aborted WaitCommEvent means "check the line now"; the wait after that check
+    // is a timed one, so the line is still checked when the driver cannot signal (Wine on a
+    // pty ends every WaitCommEvent at once).
+    if (!commWaiting_ && !timedNext_) {
+      events_ = 0;
+      ResetEvent(comm_.hEvent);
+      if (WaitCommEvent(h_, &events_, &comm_)) return kWaitReadable;
+      DWORD e = GetLastError();
+      if (e != ERROR_IO_PENDING) {
+        timedNext_ = true;
+        return DeviceGoneError(e) ? kWaitHangUp : kWaitReadable;
+      }
+      commWaiting_ = true;
+    }
+    timedNext_ = false;
+
+    HANDLE handles[3];
+    DWORD count = 0;
+    handles[count++] = wake_;
+    if (commWaiting_) handles[count++] = comm_.hEvent;
+    if (writing_) handles[count++] = write_.hEvent;
+    DWORD ms = timeoutMs;
+    if (!commWaiting_ && gotBytes) ms = std::min(ms, kBusyPollMs);
+    DWORD w = WaitForMultipleObjects(count, handles, FALSE, ms);
+
+    unsigned r = kWaitTimeout;
+    // The wake event resets itself when the wait takes it.
+    if (w == WAIT_OBJECT_0 || WaitForSingleObject(wake_, 0) == WAIT_OBJECT_0) r |= kWaitWoken;
+    if (commWaiting_ && comm_.Signalled()) {
+      commWaiting_ = false;
+      DWORD n;
+      if (GetOverlappedResult(h_, &comm_, &n, FALSE)) {
+        r |= kWaitReadable;
+      } else {
+        DWORD e = GetLastError();
+        timedNext_ = true;
+        r |= DeviceGoneError(e) ? kWaitHangUp : kWaitReadable;
+      }
+    }
+    if (writing_ && write_.Signalled()) r |= kWaitWritable;
+    return r;
+  }
+
+  void Wake() override { SetEvent(wake_); }
+
+ private:
+  void AbandonWrite() {
+    if (!writing_) return;
+    CancelIoEx(h_, &write_);
+    DWORD done;
+    GetOverlappedResult(h_, &write_, &done, TRUE);
+    writing_ = false;
+  }
+
+  HANDLE h_;
+  HANDLE wake_;
+  std::atomic<bool> dtr_, rts_;
+  uint16_t askedRx_ = 0, askedTx_ = 0;  // GUI thread
+
+  // Worker only (and the destructor, once the worker has let go).
+  Overlapped read_, write_, comm_;
+  std::string raw_;
+  std::string pending_;  // the bytes of the write under way
+  bool writing_ = false;
+  DWORD events_ = 0;
+  bool commWaiting_ = false;
+  bool timedNext_ = false;
+  bool gotSinceWait_ = false;
+};
+
+class Win32DeviceFactory : public DeviceFactory {
+ public:
+  std::unique_ptr<Device> Open(const std::string& portName) override {
+    // CreateFileA would end the name at a zero byte and open another device.
+    if (portName.find('\0') != std::string::npos) return nullptr;
+    HANDLE h = CreateFileA(PortDevicePath(portName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // Only comm devices: "\\.\" also reaches volumes, pipes and NUL.
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    COMMTIMEOUTS immediate{MAXDWORD, 0, 0, 0, 0};
+    if (GetFileType(h) != FILE_TYPE_CHAR || !GetCommState(h, &dcb) ||
+        !SetCommTimeouts(h, &immediate)) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    SetCommMask(h, EV_RXCHAR | EV_RXFLAG | EV_ERR | EV_BREAK | EV_CTS | EV_DSR | EV_RLSD | EV_RING);
+    auto d = std::make_unique<Win32Device>(h, dcb);
+    if (!d->Usable()) return nullptr;
+    return d;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DeviceFactory> MakeSystemDeviceFactory() {
+  return std::make_unique<Win32DeviceFactory>();
+}
+
+}  // namespace serial
