@@ -34,6 +34,8 @@ bool TypedCharacter(const QKeyEvent* event, QChar& key) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setupUi(this);
+  // uic sizes a top-level form but does not place it.
+  move(153, 128);
   // The system colours that a style sheet cannot name.
   StaticText9->setBackgroundRole(QPalette::Window);
   StaticText9->setPalette(QApplication::palette("QMenu"));

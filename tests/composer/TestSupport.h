@@ -1,0 +1,70 @@
+// What the widget tests share: a closer of modal message boxes and a pseudo-terminal line.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QByteArray>
+#include <QDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// Watches for modal windows while it lives; notes each message box and closes it.
+class ModalCloser : public QObject {
+ public:
+  struct Box {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+  };
+
+  // onDialog handles a modal window that is not a message box (it must close it).
+  explicit ModalCloser(std::function<void(QDialog*)> onDialog = {})
+      : onDialog_(std::move(onDialog)) {
+    connect(&poll_, &QTimer::timeout, this, [this] { Check(); });
+    poll_.start(2);
+  }
+
+  QList<Box> boxes;
+
+ private:
+  void Check() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      boxes.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())});
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        ok->click();
+      else
+        box->reject();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      if (onDialog_)
+        onDialog_(dialog);
+      else
+        dialog->reject();
+    }
+  }
+
+  std::function<void(QDialog*)> onDialog_;
+  QTimer poll_;
+};
+
+// A pseudo-terminal pair: the program opens the slave by its path, the test uses the master.
+class PtyLine {
+ public:
+  PtyLine();
+  ~PtyLine();
+  bool ok() const { return master_ >= 0; }
+  QString path() const { return path_; }
+  // Reads from the master until count bytes came or the events stop bringing any.
+  QByteArray read(int count);
+  void write(const QByteArray& bytes);
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  QString path_;
+};

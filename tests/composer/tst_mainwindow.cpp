@@ -1,0 +1,682 @@
+// The main window under the offscreen platform, with the real terminal, help window, settings
+// dialog and serial component; the serial line is a pseudo-terminal.
+#include "TestSupport.h"
+#include "composer/ErrorBox.h"
+#include "composer/ZTRTp.h"
+#include "help/Pomoc.h"
+#include "monitor/Terminal.h"
+#include "serial/SerialBasic.h"
+
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray Line(size_t index) {
+  const std::string_view line = Fterminal->Terminal->Lines().Line(index);
+  return QByteArray(line.data(), qsizetype(line.size()));
+}
+
+size_t LineCount() {
+  return Fterminal->Terminal->Lines().Count();
+}
+
+// The dump line of the default frame's twelve bytes.
+const QByteArray kDefaultDump = " 02 30 30 30 30 30 30 31 32 33 34 03" + QByteArray(12, ' ') +
+                                " : " +
+                                "\x7f"
+                                "0000001234"
+                                "\x7f" +
+                                QByteArray(4, ' ');
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+
+  void startUpState();
+  void tabOrder();
+  void sendDefaultFrame();
+  void sendCountsUp();
+  void enterRule_data();
+  void enterRule();
+  void enterOnButtonPressesThatButton();
+  void altW();
+  void markerKeyFilter_data();
+  void markerKeyFilter();
+  void markerTyping();
+  void lcyfrRejectsLettersSilently();
+  void pasteNonHexIntoStart();
+  void pasteHugeNumberIntoLcyfr();
+  void blinkingAndBlanking();
+  void spaceBarWritesAttribute();
+  void rightButtonWritesState();
+  void attribute47();
+  void dotList_data();
+  void dotList();
+  void brightness_data();
+  void brightness();
+  void programSelectionRaisesNothing();
+  void scrollBar_data();
+  void scrollBar();
+  void crlfOption();
+  void lcyfrCut_data();
+  void lcyfrCut();
+  void lcyfrEmptiedPutsOneBack();
+  void typingLimit();
+  void negativeCountIsSafe();
+  void tooLongData();
+  void emptyDataIgnored();
+  void polishLetterIsOneByte();
+  void twoPressesOneFrame();
+  void dataEmptiedBeforeTick();
+  void receivedCluster();
+  void secondaryWindows();
+  void settingsDialog();
+
+ private:
+  void waitForTick();
+  void clickSend();
+  bool usePty(PtyLine& pty);
+};
+
+void TestMainWindow::init() {
+  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  Form1 = new TForm1;
+  SerialBasicDLG = new TSerialBasicDLG;
+  Fpomoc = new TFpomoc;
+  Fterminal = new TFterminal;
+  Form1->show();
+  Form1->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+void TestMainWindow::cleanup() {
+  // Left closed on COM2, so that the saved settings never name a line that is gone.
+  Form1->SerialPort1->SetActive(false);
+  Form1->SerialPort1->SetCommPort("COM2");
+  delete Fterminal;
+  delete Fpomoc;
+  delete SerialBasicDLG;
+  delete Form1;
+  Fterminal = nullptr;
+  Fpomoc = nullptr;
+  SerialBasicDLG = nullptr;
+  Form1 = nullptr;
+}
+
+void TestMainWindow::waitForTick() {
+  QTRY_VERIFY(!Form1->Timer1->isActive());
+}
+
+void TestMainWindow::clickSend() {
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  waitForTick();
+}
+
+bool TestMainWindow::usePty(PtyLine& pty) {
+  if (!pty.ok()) return false;
+  Form1->SerialPort1->SetActive(false);
+  Form1->SerialPort1->SetCommPort(pty.path().toStdString());
+  Form1->SerialPort1->SetActive(true);
+  return Form1->SerialPort1->Active();
+}
+
+void TestMainWindow::startUpState() {
+  QCOMPARE(Form1->windowTitle(), QStringLiteral("ZTR/ZTB komunikator"));
+  QCOMPARE(Form1->size(), QSize(637, 275));
+  QCOMPARE(Form1->pos(), QPoint(153, 128));
+  QCOMPARE(Form1->Edit1->text(), QStringLiteral("1234"));
+  QCOMPARE(Form1->Adres->text(), QStringLiteral("00"));
+  QCOMPARE(Form1->ScrollBar1->value(), 255);
+  QCOMPARE(Form1->Label4->text(), QStringLiteral("000"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral(" 00h"));
+  QCOMPARE(Form1->Label9->text(), QStringLiteral("00h"));
+  QCOMPARE(Form1->Label7->text(), QStringLiteral("\"STX\""));
+  QCOMPARE(Form1->Label8->text(), QStringLiteral("\"ETX\""));
+  QCOMPARE(Form1->CBkropka->currentText(), QStringLiteral("00000000"));
+  QCOMPARE(Form1->CBjasn->currentText(), QStringLiteral("100%"));
+  QCOMPARE(Form1->Label6->text(), QStringLiteral("Tovik v. 3.1.0.22"));
+  QVERIFY(Form1->Label10->isHidden());
+  QVERIFY(Form1->Kropka->isHidden());
+  QVERIFY(!Form1->Chcrc->isEnabled());
+  QVERIFY(!Form1->Timer1->isActive());
+  QVERIFY(!Form1->Timer2->isActive());
+  QCOMPARE(Form1->SendCounter, 0);
+  QCOMPARE(QApplication::focusWidget(), Form1->BasicSettingsBtn);
+  QVERIFY(!Fterminal->isVisible());
+  QVERIFY(!Fpomoc->isVisible());
+  QVERIFY(!SerialBasicDLG->isVisible());
+  // Without the port (no COM2 here) the window opens all the same.
+  QVERIFY(!Form1->SerialPort1->Active());
+}
+
+void TestMainWindow::tabOrder() {
+  QStringList order;
+  QWidget* w = Form1->BasicSettingsBtn;
+  do {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(Form1))
+      order << w->objectName();
+    w = w->nextInFocusChain();
+  } while (w != Form1->BasicSettingsBtn);
+  QCOMPARE(order, QStringList({"BasicSettingsBtn",
+                               "Edit1",
+                               "SendBtn",
+                               "Lcyfr",
+                               "Adres",
+                               "Cadres",
+                               "Start",
+                               "Koniec",
+                               "Atrybut",
+                               "Cstart",
+                               "Catr",
+                               "Ckoniec",
+                               "Button1",
+                               "Button2",
+                               "CBjasn",
+                               "Chmiganie",
+                               "Chkropka",
+                               "CBkropka",
+                               "ScrollBar1",
+                               "Chwygas",
+                               "Crlfcb"}));
+}
+
+void TestMainWindow::sendDefaultFrame() {
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  clickSend();
+  QCOMPARE(LineCount(), size_t(2));
+  const QByteArray header = Line(0);
+  QVERIFY2(header.startsWith("Wyslane [1]     Czas:  "), header.constData());
+  QCOMPARE(header.size(), 31);
+  QVERIFY(QTime::fromString(QString::fromLatin1(header.mid(23)), "hh:mm:ss").isValid());
+  QCOMPARE(Line(1), kDefaultDump);
+  QCOMPARE(pty.read(12), QByteArray::fromHex("023030303030303132333403"));
+}
+
+void TestMainWindow::sendCountsUp() {
+  clickSend();
+  clickSend();
+  QCOMPARE(LineCount(), size_t(4));
+  QVERIFY(Line(2).startsWith("Wyslane [2]     Czas:  "));
+  QCOMPARE(Form1->SendCounter, 2);
+}
+
+void TestMainWindow::enterRule_data() {
+  QTest::addColumn<QString>("control");
+  for (const char* name : {"Edit1", "Lcyfr", "Start", "Koniec", "Cstart", "Crlfcb", "CBjasn",
+                           "CBkropka", "ScrollBar1", "Atrybut", "Adres"})
+    QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMainWindow::enterRule() {
+  QFETCH(QString, control);
+  auto* widget = Form1->findChild<QWidget*>(control);
+  QVERIFY(widget);
+  widget->setFocus();
+  QCOMPARE(QApplication::focusWidget(), widget);
+  QTest::keyClick(widget, Qt::Key_Return);
+  waitForTick();
+  QCOMPARE(LineCount(), size_t(2));
+  QCOMPARE(Line(1), kDefaultDump);
+}
+
+void TestMainWindow::enterOnButtonPressesThatButton() {
+  Form1->Button2->setFocus();
+  QTest::keyClick(Form1->Button2, Qt::Key_Return);
+  QVERIFY(Fterminal->isVisible());
+  QVERIFY(!Form1->Timer1->isActive());
+  QCOMPARE(LineCount(), size_t(0));
+}
+
+void TestMainWindow::altW() {
+  Form1->Start->setFocus();
+  QTest::keyClick(Form1->Start, Qt::Key_W, Qt::AltModifier);
+  waitForTick();
+  QCOMPARE(LineCount(), size_t(2));
+  QCOMPARE(Form1->Start->text(), QStringLiteral("02"));
+}
+
+void TestMainWindow::markerKeyFilter_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QChar>("key");
+  QTest::addColumn<QString>("afterwards");
+  QTest::newRow("Start G") << "Start" << QChar(u'G') << "02";
+  QTest::newRow("Start space") << "Start" << QChar(u' ') << "02";
+  QTest::newRow("Start minus") << "Start" << QChar(u'-') << "02";
+  QTest::newRow("Koniec z") << "Koniec" << QChar(u'z') << "03";
+}
+
+void TestMainWindow::markerKeyFilter() {
+  QFETCH(QString, field);
+  QFETCH(QChar, key);
+  QFETCH(QString, afterwards);
+  auto* edit = Form1->findChild<QLineEdit*>(field);
+  edit->setFocus();
+  edit->setCursorPosition(1);
+  ModalCloser closer;
+  QTest::keyClick(edit, key.toLatin1());
+  QCOMPARE(edit->text(), afterwards);
+  QCOMPARE(closer.boxes.size(), 1);
+  QCOMPARE(closer.boxes[0].text, QStringLiteral("blad"));
+  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].icon, QMessageBox::NoIcon);
+  QCOMPARE(closer.boxes[0].buttons, 1);
+}
+
+void TestMainWindow::markerTyping() {
+  ModalCloser closer;
+  Form1->Start->setFocus();
+  Form1->Start->end(false);
+  QTest::keyClick(Form1->Start, Qt::Key_Backspace);
+  QTest::keyClick(Form1->Start, Qt::Key_Backspace);
+  QCOMPARE(Form1->Label7->text(), QStringLiteral("   "));
+  QTest::keyClicks(Form1->Start, "1b");
+  QCOMPARE(Form1->Start->text(), QStringLiteral("1b"));
+  QCOMPARE(Form1->Label7->text(), QStringLiteral("\"ESC\""));
+  Form1->Koniec->setFocus();
+  Form1->Koniec->selectAll();
+  QTest::keyClicks(Form1->Koniec, "0D");
+  QCOMPARE(Form1->Label8->text(), QStringLiteral("\"CR\""));
+  QVERIFY(closer.boxes.isEmpty());
+}
+
+void TestMainWindow::lcyfrRejectsLettersSilently() {
+  ModalCloser closer;
+  Form1->Lcyfr->setFocus();
+  Form1->Lcyfr->end(false);
+  QTest::keyClick(Form1->Lcyfr, 'a');
+  QTest::keyClick(Form1->Lcyfr, '-');
+  QCOMPARE(Form1->Lcyfr->text(), QStringLiteral("4"));
+  QTest::keyClick(Form1->Lcyfr, '2');
+  QCOMPARE(Form1->Lcyfr->text(), QStringLiteral("42"));
+  QVERIFY(closer.boxes.isEmpty());
+}
+
+void TestMainWindow::pasteNonHexIntoStart() {
+  ModalCloser closer;
+  QApplication::clipboard()->setText(QStringLiteral("G1"));
+  Form1->Start->selectAll();
+  Form1->Start->paste();
+  QCOMPARE(Form1->Start->text(), QStringLiteral("G1"));
+  QCOMPARE(closer.boxes.size(), 1);
+  QCOMPARE(closer.boxes[0].text, QStringLiteral("'$G1' is not a valid integer value."));
+  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].icon, QMessageBox::Critical);
+  QCOMPARE(closer.boxes[0].buttons, 1);
+  QCOMPARE(Form1->Label7->text(), QStringLiteral("\"STX\""));
+  // The program goes on.
+  Form1->Start->setText(QStringLiteral("1F"));
+  QCOMPARE(Form1->Label7->text(), QStringLiteral("\"US\""));
+  QCOMPARE(closer.boxes.size(), 1);
+}
+
+void TestMainWindow::pasteHugeNumberIntoLcyfr() {
+  ModalCloser closer;
+  QApplication::clipboard()->setText(QStringLiteral("99999999999"));
+  Form1->Lcyfr->selectAll();
+  Form1->Lcyfr->paste();
+  QCOMPARE(closer.boxes.size(), 1);
+  QCOMPARE(closer.boxes[0].text, QStringLiteral("'99999999999' is not a valid integer value."));
+  QCOMPARE(Form1->Edit1->text(), QStringLiteral("1234"));
+  // Sending reads the same number: the same box, and nothing is armed.
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QCOMPARE(closer.boxes.size(), 2);
+  QVERIFY(!Form1->Timer1->isActive());
+}
+
+void TestMainWindow::blinkingAndBlanking() {
+  QTest::mouseClick(Form1->Chmiganie, Qt::LeftButton);
+  QVERIFY(Form1->Chmiganie->isChecked());
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("00000001"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral("01h"));
+  QTest::mouseClick(Form1->Chmiganie, Qt::LeftButton);
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("00000000"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral("00h"));
+  QTest::mouseClick(Form1->Chwygas, Qt::LeftButton);
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("01000000"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral("40h"));
+}
+
+void TestMainWindow::spaceBarWritesAttribute() {
+  Form1->Chmiganie->setFocus();
+  QTest::keyClick(Form1->Chmiganie, Qt::Key_Space);
+  QVERIFY(Form1->Chmiganie->isChecked());
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("00000001"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral("01h"));
+  Form1->Chwygas->setFocus();
+  QTest::keyClick(Form1->Chwygas, Qt::Key_Space);
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("01000001"));
+  clickSend();
+  QVERIFY(Line(1).startsWith(" 02 30 30 30 30 34 31 31 32 33 34 03"));
+}
+
+void TestMainWindow::rightButtonWritesState() {
+  QTest::mouseClick(Form1->Chmiganie, Qt::RightButton);
+  QVERIFY(!Form1->Chmiganie->isChecked());
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("00000000"));
+  // A state the attribute lacks is written by any release on the box.
+  Form1->Atrybut->setText(QStringLiteral("00000001"));
+  QTest::mouseClick(Form1->Chmiganie, Qt::RightButton);
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("00000000"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral("00h"));
+}
+
+void TestMainWindow::attribute47() {
+  QTest::mouseClick(Form1->Chwygas, Qt::LeftButton);
+  QTest::mouseClick(Form1->Chmiganie, Qt::LeftButton);
+  Form1->CBjasn->setFocus();
+  QTest::keyClick(Form1->CBjasn, Qt::Key_End);
+  QCOMPARE(Form1->CBjasn->currentText(), QStringLiteral(" 25%"));
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("01000111"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral("47h"));
+  clickSend();
+  QVERIFY(Line(1).startsWith(" 02 30 30 30 30 34 37 31"));
+}
+
+void TestMainWindow::dotList_data() {
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("code");
+  QTest::newRow(".00000000") << 9 << "F0";
+  QTest::newRow("0.0000000") << 8 << "80";
+  QTest::newRow("00.000000") << 7 << "40";
+  QTest::newRow("0000.0000") << 5 << "10";
+  QTest::newRow("000000.00") << 3 << "04";
+  QTest::newRow("00000000.") << 1 << "01";
+}
+
+void TestMainWindow::dotList() {
+  QFETCH(int, item);
+  QFETCH(QString, code);
+  Form1->CBkropka->setFocus();
+  for (int i = 0; i < item; ++i) QTest::keyClick(Form1->CBkropka, Qt::Key_Down);
+  QCOMPARE(Form1->CBkropka->currentIndex(), item);
+  QCOMPARE(Form1->Kropka->text(), code);
+  QCOMPARE(Form1->Label9->text(), code + u'h');
+  clickSend();
+  QVERIFY(Line(1).startsWith(" 02 30 30 " + QByteArray::number(code.at(0).unicode(), 16) + " " +
+                             QByteArray::number(code.at(1).unicode(), 16) + " 30 30"));
+}
+
+void TestMainWindow::brightness_data() {
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("attribute");
+  QTest::addColumn<QString>("label");
+  QTest::newRow(" 75%") << 1 << "00000010"
+                        << "02h";
+  QTest::newRow(" 50%") << 2 << "00000100"
+                        << "04h";
+  QTest::newRow(" 25%") << 3 << "00000110"
+                        << "06h";
+}
+
+void TestMainWindow::brightness() {
+  QFETCH(int, item);
+  QFETCH(QString, attribute);
+  QFETCH(QString, label);
+  Form1->CBjasn->setFocus();
+  for (int i = 0; i < item; ++i) QTest::keyClick(Form1->CBjasn, Qt::Key_Down);
+  QCOMPARE(Form1->Atrybut->text(), attribute);
+  QCOMPARE(Form1->Label5->text(), label);
+  QTest::keyClick(Form1->CBjasn, Qt::Key_Home);
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("00000000"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral("00h"));
+}
+
+void TestMainWindow::programSelectionRaisesNothing() {
+  Form1->CBkropka->setCurrentIndex(9);
+  Form1->CBjasn->setCurrentIndex(3);
+  QCOMPARE(Form1->Kropka->text(), QStringLiteral("00"));
+  QCOMPARE(Form1->Atrybut->text(), QStringLiteral("00000000"));
+  QCOMPARE(Form1->Label5->text(), QStringLiteral(" 00h"));
+}
+
+void TestMainWindow::scrollBar_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<QString>("decimal");
+  QTest::newRow("top") << 0 << "FF"
+                       << "255";
+  QTest::newRow("one down") << 1 << "FE"
+                            << "254";
+  QTest::newRow("245") << 245 << "0A"
+                       << "010";
+  QTest::newRow("bottom") << 255 << "00"
+                          << "000";
+}
+
+void TestMainWindow::scrollBar() {
+  QFETCH(int, position);
+  QFETCH(QString, address);
+  QFETCH(QString, decimal);
+  Form1->ScrollBar1->setValue(position == 255 ? 0 : 255);
+  Form1->ScrollBar1->setValue(position);
+  QCOMPARE(Form1->Adres->text(), address);
+  QCOMPARE(Form1->Label4->text(), decimal);
+}
+
+void TestMainWindow::crlfOption() {
+  QTest::mouseClick(Form1->Crlfcb, Qt::LeftButton);
+  QVERIFY(Form1->Koniec->isHidden());
+  QVERIFY(Form1->Label8->isHidden());
+  QVERIFY(!Form1->Label10->isHidden());
+  QVERIFY(!Form1->StaticText11->isHidden());
+  clickSend();
+  QVERIFY(Line(1).startsWith(" 02 30 30 30 30 30 30 31 32 33 34 0D 0A    "));
+  QTest::mouseClick(Form1->Ckoniec, Qt::LeftButton);
+  QVERIFY(!Form1->Label10->isHidden());
+  QTest::mouseClick(Form1->Crlfcb, Qt::LeftButton);
+  QVERIFY(!Form1->Koniec->isHidden());
+  QVERIFY(!Form1->Label8->isHidden());
+  QVERIFY(Form1->Label10->isHidden());
+  QCOMPARE(Form1->Koniec->text(), QStringLiteral("03"));
+  QCOMPARE(Form1->Label8->text(), QStringLiteral("\"ETX\""));
+}
+
+void TestMainWindow::lcyfrCut_data() {
+  QTest::addColumn<QString>("data");
+  QTest::addColumn<QString>("count");
+  QTest::addColumn<QString>("left");
+  const QString forty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
+  QTest::newRow("2 cuts") << "1234"
+                          << "2"
+                          << "12";
+  QTest::newRow("10 keeps") << "1234"
+                            << "10"
+                            << "1234";
+  QTest::newRow("40 to 4") << forty << "4"
+                           << "ABCDklmn";
+  QTest::newRow("0 deletes 32") << forty << "0" << forty.mid(32);
+}
+
+void TestMainWindow::lcyfrCut() {
+  QFETCH(QString, data);
+  QFETCH(QString, count);
+  QFETCH(QString, left);
+  Form1->Lcyfr->setText(QStringLiteral("100"));
+  Form1->Edit1->setText(data);
+  Form1->Lcyfr->setText(count);
+  QCOMPARE(Form1->Edit1->text(), left);
+}
+
+void TestMainWindow::lcyfrEmptiedPutsOneBack() {
+  Form1->Lcyfr->setFocus();
+  Form1->Lcyfr->end(false);
+  QTest::keyClick(Form1->Lcyfr, Qt::Key_Backspace);
+  QCOMPARE(Form1->Lcyfr->text(), QStringLiteral("1"));
+  QCOMPARE(Form1->Edit1->text(), QStringLiteral("1"));
+}
+
+void TestMainWindow::typingLimit() {
+  Form1->Edit1->setFocus();
+  Form1->Edit1->end(false);
+  QTest::keyClicks(Form1->Edit1, "56");
+  QCOMPARE(Form1->Edit1->text(), QStringLiteral("1234"));
+  Form1->Lcyfr->setText(QStringLiteral("10"));
+  QTest::keyClicks(Form1->Edit1, "567890ABC");
+  QCOMPARE(Form1->Edit1->text(), QStringLiteral("1234567890"));
+  // A paste keeps what fits.
+  Form1->Lcyfr->setText(QStringLiteral("12"));
+  QApplication::clipboard()->setText(QStringLiteral("xyz"));
+  Form1->Edit1->end(false);
+  Form1->Edit1->paste();
+  QCOMPARE(Form1->Edit1->text(), QStringLiteral("1234567890xy"));
+  // 0 puts no limit on typing.
+  Form1->Lcyfr->setText(QStringLiteral("0"));
+  Form1->Edit1->setText(QStringLiteral("1234"));
+  Form1->Edit1->end(false);
+  QTest::keyClicks(Form1->Edit1, QString(40, u'x'));
+  QCOMPARE(Form1->Edit1->text().size(), 44);
+}
+
+void TestMainWindow::negativeCountIsSafe() {
+  ModalCloser closer;
+  const QString forty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
+  Form1->Lcyfr->setText(QStringLiteral("100"));
+  Form1->Edit1->setText(forty);
+  QApplication::clipboard()->setText(QStringLiteral("-5"));
+  Form1->Lcyfr->selectAll();
+  Form1->Lcyfr->paste();
+  QCOMPARE(Form1->Lcyfr->text(), QStringLiteral("-5"));
+  QCOMPARE(Form1->Edit1->text(), forty.mid(27));
+  Form1->Edit1->end(false);
+  QTest::keyClicks(Form1->Edit1, QString(50, u'x'));
+  QCOMPARE(Form1->Edit1->text().size(), 13 + 50);
+  QVERIFY(closer.boxes.isEmpty());
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QCOMPARE(closer.boxes.size(), 1);
+  QCOMPARE(closer.boxes[0].text, QStringLiteral("Za dlugi ciąg danych!"));
+}
+
+void TestMainWindow::tooLongData() {
+  ModalCloser closer;
+  Form1->Edit1->setText(QStringLiteral("12345"));
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QVERIFY(!Form1->Timer1->isActive());
+  QCOMPARE(closer.boxes.size(), 1);
+  QCOMPARE(closer.boxes[0].text, QStringLiteral("Za dlugi ciąg danych!"));
+  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].icon, QMessageBox::NoIcon);
+  QCOMPARE(closer.boxes[0].buttons, 1);
+  QCOMPARE(LineCount(), size_t(0));
+  QCOMPARE(Form1->SendCounter, 0);
+  Form1->Edit1->setText(QStringLiteral("1234"));
+  clickSend();
+  QCOMPARE(LineCount(), size_t(2));
+}
+
+void TestMainWindow::emptyDataIgnored() {
+  ModalCloser closer;
+  Form1->Edit1->clear();
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QVERIFY(!Form1->Timer1->isActive());
+  QVERIFY(closer.boxes.isEmpty());
+  QCOMPARE(LineCount(), size_t(0));
+}
+
+void TestMainWindow::polishLetterIsOneByte() {
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  const QList<QCheckBox*> enables = {Form1->Cstart, Form1->Cadres, Form1->Chkropka, Form1->Catr,
+                                     Form1->Ckoniec};
+  for (QCheckBox* box : enables) QTest::mouseClick(box, Qt::LeftButton);
+  Form1->Edit1->setText(QStringLiteral("ą$0d中"));
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  waitForTick();
+  QVERIFY(Line(1).startsWith(" B9 0D 3F    "));
+  QCOMPARE(pty.read(3), QByteArray("\xb9\r?"));
+}
+
+void TestMainWindow::twoPressesOneFrame() {
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  waitForTick();
+  QTest::qWait(20);  // a second tick, if one were armed, would come now
+  QCOMPARE(LineCount(), size_t(2));
+  QCOMPARE(Form1->SendCounter, 1);
+}
+
+void TestMainWindow::dataEmptiedBeforeTick() {
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QVERIFY(Form1->Timer1->isActive());
+  Form1->Edit1->clear();
+  waitForTick();
+  QCOMPARE(LineCount(), size_t(0));
+  QCOMPARE(Form1->SendCounter, 0);
+}
+
+void TestMainWindow::receivedCluster() {
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  QByteArray bytes;
+  for (int i = 0; i < 40; ++i) bytes.append(char(i * 7));
+  pty.write(bytes);
+  QTRY_VERIFY_WITH_TIMEOUT(LineCount() >= 4, 10000);
+  QVERIFY2(Line(0).startsWith("    Odebrane  "), Line(0).constData());
+  QCOMPARE(Line(0).size(), 33);
+  QVERIFY(Line(1).startsWith(" 00 07 0E 15"));
+  QVERIFY(Line(3).startsWith(" E0 E7 EE F5 FC 03 0A 11    "));
+  QVERIFY(!Fterminal->isVisible());
+}
+
+void TestMainWindow::secondaryWindows() {
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  QVERIFY(Fterminal->isVisible());
+  Fterminal->move(50, 60);
+  const QPoint place = Fterminal->pos();
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  QCOMPARE(Fterminal->pos(), place);
+  clickSend();
+  Fterminal->close();
+  QVERIFY(!Fterminal->isVisible());
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  QVERIFY(Fterminal->isVisible());
+  QCOMPARE(LineCount(), size_t(2));
+
+  QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+  QVERIFY(Fpomoc->isVisible());
+  Fpomoc->close();
+  QVERIFY(!Fpomoc->isVisible());
+  QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+  QVERIFY(Fpomoc->isVisible());
+  QVERIFY(Form1->isVisible());
+}
+
+void TestMainWindow::settingsDialog() {
+  // A closed port whose name no list holds: the dialog shows, and OK writes, "COM2".
+  Form1->SerialPort1->SetCommPort("/dev/no-such-port");
+  SerialBasicDLG->Memo1->setPlainText(QStringLiteral("left over"));
+  QString memoSeen = QStringLiteral("not shown");
+  {
+    ModalCloser closer([&](QDialog* dialog) {
+      memoSeen = SerialBasicDLG->Memo1->toPlainText();
+      dialog->reject();
+    });
+    QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
+  }
+  QCOMPARE(memoSeen, QString());
+  QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()),
+           QStringLiteral("/dev/no-such-port"));
+  {
+    ModalCloser closer([](QDialog* dialog) { dialog->accept(); });
+    QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
+  }
+  QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), QStringLiteral("COM2"));
+}
+
+int main(int argc, char* argv[]) {
+  // The saved settings go to a folder of the test's own, fixed before anything reads settings.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QApplication application(argc, argv);
+  TestMainWindow test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
