@@ -3,11 +3,12 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <array>
 #include <exception>
 
+#include "composer/Cp1250.h"
+#include "composer/ErrorBox.h"
+#include "composer/StrToInt.h"
 #include "serial/core/SerialPort.h"
 #include "ui_SerialBasic.h"
 
@@ -31,13 +32,12 @@ constexpr int kDataFallback = 4;  // "8 Bit"
 constexpr uint32_t kBaudDefault = 9600;
 constexpr uint8_t kDataBitsDefault = 8;
 
-QString FromAnsi(const std::string& bytes) {
-  return QStringDecoder("windows-1250").decode(QByteArrayView(bytes.data(), bytes.size()));
-}
-
-std::string ToAnsi(const QString& text) {
-  const QByteArray bytes = QStringEncoder("windows-1250").encode(text);
-  return std::string(bytes.constData(), bytes.size());
+uint32_t BaudOf(const QString& item) {
+  try {
+    return uint32_t(StrToInt(ToCp1250(item)));
+  } catch (const EConvertError&) {
+    return kBaudDefault;
+  }
 }
 
 void SelectText(QComboBox* list, const QString& text, int fallback) {
@@ -91,12 +91,11 @@ void TSerialBasicDLG::showEvent(QShowEvent* event) {
 }
 
 void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
-  const QString name = FromAnsi(port.CommPort());
+  const QString name = FromCp1250(port.CommPort());
   if (kPortPathsTyped) {
-    const int fixedItems = fixedPorts_;
-    while (ui->CBPort->count() > fixedItems) ui->CBPort->removeItem(fixedItems);
+    while (ui->CBPort->count() > fixedPorts_) ui->CBPort->removeItem(fixedPorts_);
     QStringList items;
-    for (int i = 0; i < fixedItems; ++i) items.append(ui->CBPort->itemText(i));
+    for (int i = 0; i < fixedPorts_; ++i) items.append(ui->CBPort->itemText(i));
     try {
       CommPortList(items, ports_);
     } catch (const std::exception&) {
@@ -104,7 +103,7 @@ void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
     }
     if (port.Active() && !name.isEmpty() && !items.contains(name, Qt::CaseInsensitive))
       items.append(name);
-    ui->CBPort->addItems(items.mid(fixedItems));
+    ui->CBPort->addItems(items.mid(fixedPorts_));
   }
   SelectText(ui->CBPort, name, kPortFallback);
   SelectText(ui->CBBaud, QString::number(port.BaudRate()), kBaudFallback);
@@ -118,10 +117,8 @@ void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
 }
 
 void TSerialBasicDLG::DialogToPort(TSerialPort& port) {
-  port.SetCommPort(ToAnsi(ui->CBPort->currentText()));
-  bool baudOk = false;
-  const uint32_t baud = ui->CBBaud->currentText().toUInt(&baudOk);
-  port.SetBaudRate(baudOk ? baud : kBaudDefault);
+  port.SetCommPort(ToCp1250(ui->CBPort->currentText()));
+  port.SetBaudRate(BaudOf(ui->CBBaud->currentText()));
   const QString data = ui->CBData->currentText();
   port.SetDataBits(!data.isEmpty() && data[0].isDigit() ? uint8_t(data[0].digitValue())
                                                         : kDataBitsDefault);
@@ -133,9 +130,11 @@ void TSerialBasicDLG::DialogToPort(TSerialPort& port) {
 }
 
 void TSerialBasicDLG::Button1Click() {
-  Memo1->clear();
-  QStringList lines;
-  // The names found before an error stay listed.
-  const auto showLines = qScopeGuard([&] { Memo1->setPlainText(lines.join(QLatin1Char('\n'))); });
-  CommPortList(lines, ports_);
+  Guarded([this] {
+    Memo1->clear();
+    QStringList lines;
+    // The names found before an error stay listed.
+    const auto showLines = qScopeGuard([&] { Memo1->setPlainText(lines.join(u'\n')); });
+    CommPortList(lines, ports_);
+  });
 }

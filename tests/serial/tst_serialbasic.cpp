@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -18,9 +19,11 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "composer/ErrorBox.h"
 #include "serial/SerialBasic.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
@@ -131,6 +134,31 @@ PortNameSource Names(const QStringList& names) {
   };
 }
 
+// A source that finds two ports and then fails to read the rest.
+void FailingPorts(const PortNameSink& found) {
+  found("ttyUSB0");
+  found("ttyS4");
+  throw std::runtime_error("Nie mozna odczytac listy portow");
+}
+
+// Closes each message box that comes up, keeping its caption, icon and text.
+class BoxWatch {
+ public:
+  BoxWatch() {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown.append(QStringList{box->windowTitle(), QString::number(box->icon()), box->text()});
+        box->done(QMessageBox::Ok);
+      }
+    });
+    timer_.start(10);
+  }
+  QList<QStringList> shown;
+
+ private:
+  QTimer timer_;
+};
+
 QStringList Items(const QComboBox* list) {
   QStringList items;
   for (int i = 0; i < list->count(); ++i) items.append(list->itemText(i));
@@ -181,8 +209,11 @@ class TestSerialBasic : public QObject {
   void closingWithoutOkChangesNothing_data();
   void closingWithoutOkChangesNothing();
 
+  void portListErrorWhileShowing();
+
   void detectPortsTwice();
   void detectNothing();
+  void detectError();
 };
 
 int TestSerialBasic::Exec(TSerialPort& port, const std::function<void()>& act) {
@@ -685,12 +716,43 @@ void TestSerialBasic::detectPortsTwice() {
 }
 
 void TestSerialBasic::detectNothing() {
+  BoxWatch boxes;
   dlg->show();
   dlg->Memo1->setPlainText("ttyUSB9");
   QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
   QVERIFY(dlg->Memo1->toPlainText().isEmpty());
-  QVERIFY(!QApplication::activeModalWidget());
   QVERIFY(dlg->isVisible());
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestSerialBasic::detectError() {
+  dlg = std::make_unique<TSerialBasicDLG>(nullptr, FailingPorts);
+  Link link(false);
+  link.port.SetCommPort("COM4");
+  BoxWatch boxes;
+  const int result = Exec(link.port, [&] {
+    dlg->Memo1->setPlainText("notatka");
+    QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(boxes.shown, (QList<QStringList>{{"ZTRT 3.1", QString::number(QMessageBox::Critical),
+                                               "Nie mozna odczytac listy portow."}}));
+    QCOMPARE(dlg->Memo1->toPlainText(), QStringLiteral("ttyUSB0\nttyS4"));
+    QVERIFY(dlg->isVisible());
+    QTest::mouseClick(Child<QPushButton>("CancelBtn"), Qt::LeftButton);
+  });
+  QCOMPARE(result, int(QDialog::Rejected));
+  QVERIFY(link.opened.empty());
+}
+
+void TestSerialBasic::portListErrorWhileShowing() {
+  // The operator sees the error when detecting; the port list just keeps what was found.
+  BoxWatch boxes;
+  dlg = std::make_unique<TSerialBasicDLG>(nullptr, FailingPorts);
+  Link link(false);
+  link.port.SetCommPort("ttyS4");
+  dlg->PortToDialog(link.port);
+  QCOMPARE(Items(List("CBPort")), (kComPorts + QStringList{"ttyUSB0", "ttyS4"}));
+  QCOMPARE(List("CBPort")->currentText(), QStringLiteral("ttyS4"));
+  QVERIFY(boxes.shown.isEmpty());
 }
 
 int main(int argc, char** argv) {
@@ -698,6 +760,7 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);
+  SetApplicationTitle("ZTRT 3.1");
   TestSerialBasic test;
   return QTest::qExec(&test, argc, argv);
 }
