@@ -15,7 +15,7 @@ class TerminalLines final : public LineList {
  public:
   static constexpr std::size_t kDisplayLimit = 300;
   // Columns at the window's designed size: a dump line (67) and any header fit on one line.
-  static constexpr int kDesignedWidthInChars = 74;
+  static constexpr int kDesignedWidthInChars = 78;
 
   explicit TerminalLines(int widthInChars = kDesignedWidthInChars);
 

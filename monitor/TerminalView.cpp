@@ -25,6 +25,9 @@ QString Shown(const TerminalLines& lines) {
   QStringDecoder decode("windows-1250");
   QString text = decode(bytes);
   text.replace(QChar(127), QChar(kControlBox));
+  // A text layout lets spaces hang past the edge instead of wrapping them; non-breaking spaces
+  // wrap like any other character, and copying turns them back into spaces.
+  text.replace(QChar(' '), QChar(QChar::Nbsp));
   return text;
 }
 
@@ -83,7 +86,7 @@ void TerminalView::FitLinesToWidth() {
                                 : viewport()->width();
   const QFontMetricsF metrics(font());
   const qreal pitch = metrics.horizontalAdvance(QLatin1Char('0'));
-  const qreal margins = 2 * document()->documentMargin() + cursorWidth();
+  const qreal margins = 2 * document()->documentMargin();
   const qreal room = viewportWidth - margins;
   lines_.SetWidthInChars(static_cast<int>(std::floor(room / pitch)));
 }
