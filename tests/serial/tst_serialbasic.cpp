@@ -577,7 +577,8 @@ void TestSerialBasic::okOpensClosedPortByTypedPath() {
     QVERIFY(edit);
     edit->selectAll();
     QTest::keyClicks(edit, pty.pathText());
-    QTest::mouseClick(Child<QPushButton>("OKBtn"), Qt::LeftButton);
+    // Enter after the typed path presses the default button.
+    QTest::keyClick(edit, Qt::Key_Return);
   });
   QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(port.Active());
