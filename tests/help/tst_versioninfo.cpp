@@ -194,7 +194,8 @@ class TestVersionInfo : public QObject {
     const auto dword = [&](std::size_t at) {
       return uint32_t(word(at)) | uint32_t(word(at + 2)) << 16;
     };
-    QCOMPARE(std::size_t(word(0)), block->size());
+    // The section may be longer than the block: the address sanitizer pads globals.
+    QVERIFY(std::size_t(word(0)) <= block->size());
     QCOMPARE(word(2), 52);  // VS_FIXEDFILEINFO
     QCOMPARE(word(4), 0);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(block->data() + 6), 32),
@@ -336,8 +337,9 @@ class TestVersionInfo : public QObject {
   // Every single damaged byte, and every cut, with the block in a buffer of its exact size: no
   // read may leave it (the sanitizer build watches), and a cut block gives nothing.
   void damagedBlockStaysInBounds() {
-    const auto block = verinfo::ReadElfSection(SAMPLE_EXE, ".tovik_version", 0x10000);
-    QVERIFY(block);
+    auto block = verinfo::ReadElfSection(SAMPLE_EXE, ".tovik_version", 0x10000);
+    QVERIFY(block && block->size() >= 2);
+    block->resize(std::min<std::size_t>(block->size(), (*block)[0] | (*block)[1] << 8));
     std::vector<std::string> paths{"\\", "\\VarFileInfo\\Translation"};
     for (const auto& k : kKeys)
       paths.push_back(std::string("\\StringFileInfo\\041504e2\\") + k.key);
