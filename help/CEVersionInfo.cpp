@@ -3,10 +3,9 @@
 #include "help/ElfSection.h"
 #include "help/VersionBlock.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,12 +47,8 @@ class VersionSource {
   std::optional<std::vector<uint8_t>> block_;
 };
 
-std::string OwnExecutable() {
-  std::vector<char> path(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return "/proc/self/exe";
-  return std::string(path.data(), static_cast<std::size_t>(n));
-}
+// The running image itself, even when its file has since been replaced or moved.
+constexpr const char* kOwnExecutable = "/proc/self/exe";
 
 }  // namespace
 
