@@ -78,7 +78,7 @@ FileVersionParts SplitFileVersion(std::string_view v) {
 }
 
 TCEVersionInfo::TCEVersionInfo() {
-  GetInfo(OwnExecutable());
+  GetInfo(kOwnExecutable);
 }
 
 void TCEVersionInfo::GetInfo(const std::string& fileName) {
