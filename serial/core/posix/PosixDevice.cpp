@@ -63,13 +63,9 @@ class PosixDevice : public Device {
       c.waiting = waiting > 0 ? size_t(waiting) : 0;
     else
       c.gone = DeviceGoneError(errno);
-    serial_icounter_struct now{};
+    LineErrorCounts now;
     if (haveCounts_ && ReadCounts(now)) {
-      if (now.buf_overrun != counts_.buf_overrun) c.errorFlags |= kErrRxOver;
-      if (now.overrun != counts_.overrun) c.errorFlags |= kErrOverrun;
-      if (now.parity != counts_.parity) c.errorFlags |= kErrParity;
-      if (now.frame != counts_.frame) c.errorFlags |= kErrFrame;
-      if (now.brk != counts_.brk) c.errorFlags |= kErrBreak;
+      c.errorFlags = ErrorFlagsBetween(counts_, now);
       counts_ = now;
     }
     return c;
@@ -134,7 +130,14 @@ class PosixDevice : public Device {
 
  private:
   void ModemBit(int bit, bool on) { ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit); }
-  bool ReadCounts(serial_icounter_struct& c) { return ioctl(fd_, TIOCGICOUNT, &c) == 0; }
+  // A pty has no error counters (ENOTTY): no flags, not an error.
+  bool ReadCounts(LineErrorCounts& c) {
+    serial_icounter_struct k{};
+    if (ioctl(fd_, TIOCGICOUNT, &k) != 0) return false;
+    c = {uint64_t(k.buf_overrun), uint64_t(k.overrun), uint64_t(k.parity), uint64_t(k.frame),
+         uint64_t(k.brk)};
+    return true;
+  }
 
   int fd_;
   int wake_;
@@ -142,7 +145,7 @@ class PosixDevice : public Device {
   std::atomic<char> replacement_{0};
   ParityMarkDecoder decoder_;  // worker only, and Purge once the worker is idle
   std::string raw_;
-  serial_icounter_struct counts_{};
+  LineErrorCounts counts_;
   bool haveCounts_ = false;
 };
 

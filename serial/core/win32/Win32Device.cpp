@@ -57,8 +57,9 @@ struct Overlapped : OVERLAPPED {
 
 class Win32Device : public Device {
  public:
-  Win32Device(HANDLE h, const DCB& initial)
+  Win32Device(HANDLE h, HANDLE claim, const DCB& initial)
       : h_(h),
+        claim_(claim),
         wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
         dtr_(initial.fDtrControl == DTR_CONTROL_ENABLE),
         rts_(initial.fRtsControl == RTS_CONTROL_ENABLE) {}
@@ -73,6 +74,7 @@ class Win32Device : public Device {
     if (commWaiting_) GetOverlappedResult(h_, &comm_, &n, TRUE);
     if (writing_) GetOverlappedResult(h_, &write_, &n, TRUE);
     CloseHandle(h_);
+    CloseHandle(claim_);
     if (wake_) CloseHandle(wake_);
   }
 
@@ -239,6 +241,7 @@ class Win32Device : public Device {
   }
 
   HANDLE h_;
+  HANDLE claim_;
   HANDLE wake_;
   std::atomic<bool> dtr_, rts_;
   uint16_t askedRx_ = 0, askedTx_ = 0;  // GUI thread
@@ -255,13 +258,32 @@ class Win32Device : public Device {
 };
 
 class Win32DeviceFactory : public DeviceFactory {
+  // Windows' comm drivers refuse a second opening, Wine does not for a device; a named mutex per
+  // device keeps a second user of this program off the port there too. Null when it is taken.
+  static HANDLE Claim(const std::string& path) {
+    std::string name = "Local\\Tovik.port.";
+    for (char c : path) name += c == '\\' ? '/' : c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (m && GetLastError() == ERROR_ALREADY_EXISTS) {
+      CloseHandle(m);
+      return nullptr;
+    }
+    return m;
+  }
+
  public:
   std::unique_ptr<Device> Open(const std::string& portName) override {
     // CreateFileA would end the name at a zero byte and open another device.
     if (portName.find('\0') != std::string::npos) return nullptr;
-    HANDLE h = CreateFileA(PortDevicePath(portName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const std::string path = PortDevicePath(portName);
+    HANDLE claim = Claim(path);
+    if (!claim) return nullptr;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      CloseHandle(claim);
+      return nullptr;
+    }
     // Only comm devices: "\\.\" also reaches volumes, pipes and NUL.
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -269,10 +291,11 @@ class Win32DeviceFactory : public DeviceFactory {
     if (GetFileType(h) != FILE_TYPE_CHAR || !GetCommState(h, &dcb) ||
         !SetCommTimeouts(h, &immediate)) {
       CloseHandle(h);
+      CloseHandle(claim);
       return nullptr;
     }
     SetCommMask(h, EV_RXCHAR | EV_RXFLAG | EV_ERR | EV_BREAK | EV_CTS | EV_DSR | EV_RLSD | EV_RING);
-    auto d = std::make_unique<Win32Device>(h, dcb);
+    auto d = std::make_unique<Win32Device>(h, claim, dcb);
     if (!d->Usable()) return nullptr;
     return d;
   }

@@ -1,0 +1,293 @@
+// A simulated line for the link's rules: a fake device whose time moves only when the worker
+// waits on it, a fake clock reading that time, a hand-off the test thread pumps, and a store in
+// memory. Time runs up to a horizon the test sets and then stands, so the worker idles.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
+#include "serial/core/HandOff.h"
+#include "serial/core/SettingsStore.h"
+
+namespace fake {
+
+struct Arrival {
+  uint64_t at;  // ms since the start of the simulation
+  std::string bytes;
+  uint32_t flags = 0;
+  bool hangUp = false;
+};
+
+// One simulated line; time is shared by all lines through SimTime.
+struct SimTime {
+  std::mutex mu;
+  std::condition_variable cv;
+  uint64_t now = 0;  // ms since the start
+  uint64_t horizon = 10000;
+  uint32_t base = 0;  // tick count at the start
+};
+
+class SimClock : public serial::Clock {
+ public:
+  explicit SimClock(SimTime& t) : t_(t) {}
+  uint32_t NowMs() override {
+    std::lock_guard lk(t_.mu);
+    return uint32_t(t_.base + t_.now);
+  }
+
+ private:
+  SimTime& t_;
+};
+
+// What one port name leads to.
+struct Line {
+  std::vector<Arrival> arrivals;  // in time order
+  size_t nextArrival = 0;
+  std::string unread;
+  uint32_t flags = 0;
+  bool hungUp = false;
+  std::string written;
+  uint64_t usPerByte = 0;  // transmit pace; 0 takes everything at once
+  uint64_t txFreeUs = 0;
+  std::function<bool(const serial::LineSettings&)> refuses;
+  std::vector<serial::LineSettings> applied;  // accepted ones
+  int refusals = 0;
+  bool dtr = false, rts = false, brk = false;
+  int opens = 0, purges = 0;
+  bool open = false;
+  bool woken = false;
+};
+
+class SimDevice : public serial::Device {
+ public:
+  SimDevice(SimTime& t, Line& l) : t_(t), l_(l) {}
+  ~SimDevice() override {
+    std::lock_guard lk(t_.mu);
+    l_.open = false;
+  }
+
+  bool ApplyLineSettings(const serial::LineSettings& s) override {
+    std::lock_guard lk(t_.mu);
+    if (l_.refuses && l_.refuses(s)) {
+      ++l_.refusals;
+      return false;
+    }
+    l_.applied.push_back(s);
+    return true;
+  }
+  void SetDTR(bool on) override {
+    Locked([&] { l_.dtr = on; });
+  }
+  void SetRTS(bool on) override {
+    Locked([&] { l_.rts = on; });
+  }
+  void SetBreak(bool on) override {
+    Locked([&] { l_.brk = on; });
+  }
+
+  serial::LineCheck Check() override {
+    std::lock_guard lk(t_.mu);
+    Arrive();
+    serial::LineCheck c;
+    c.errorFlags = l_.flags;
+    l_.flags = 0;
+    c.waiting = l_.unread.size();
+    return c;
+  }
+
+  serial::IoResult Read(std::string& out, size_t max) override {
+    std::lock_guard lk(t_.mu);
+    Arrive();
+    serial::IoResult r;
+    r.bytes = std::min(max, l_.unread.size());
+    out.append(l_.unread, 0, r.bytes);
+    l_.unread.erase(0, r.bytes);
+    r.gone = r.bytes == 0 && l_.hungUp;
+    return r;
+  }
+
+  serial::IoResult Write(const char* data, size_t n) override {
+    std::lock_guard lk(t_.mu);
+    serial::IoResult r;
+    if (l_.hungUp) {
+      r.gone = true;
+      return r;
+    }
+    uint64_t nowUs = t_.now * 1000;
+    if (l_.usPerByte == 0) {
+      r.bytes = n;
+    } else {
+      if (l_.txFreeUs + l_.usPerByte < nowUs) l_.txFreeUs = nowUs;
+      while (r.bytes < n && l_.txFreeUs <= nowUs) {
+        ++r.bytes;
+        l_.txFreeUs += l_.usPerByte;
+      }
+    }
+    l_.written.append(data, r.bytes);
+    return r;
+  }
+
+  void Purge() override {
+    Locked([&] {
+      ++l_.purges;
+      l_.unread.clear();
+    });
+  }
+
+  unsigned Wait(uint32_t timeoutMs, bool wantWritable) override {
+    std::unique_lock lk(t_.mu);
+    if (l_.woken) {
+      l_.woken = false;
+      return serial::kWaitWoken;
+    }
+    uint64_t target = t_.now + timeoutMs;
+    uint64_t event = UINT64_MAX;
+    unsigned what = 0;
+    if (l_.nextArrival < l_.arrivals.size()) {
+      event = l_.arrivals[l_.nextArrival].at;
+      what = l_.arrivals[l_.nextArrival].hangUp ? serial::kWaitHangUp : serial::kWaitReadable;
+    }
+    if (wantWritable && l_.usPerByte) {
+      uint64_t slot = (l_.txFreeUs + 999) / 1000;
+      if (slot < event) {
+        event = slot;
+        what = serial::kWaitWritable;
+      }
+    }
+    if (event > target) {
+      event = target;
+      what = serial::kWaitTimeout;
+    }
+    if (event > t_.horizon) {
+      // Time stands at the horizon: idle in real time until woken or moved on.
+      t_.now = std::max(t_.now, t_.horizon);
+      t_.cv.notify_all();
+      t_.cv.wait_for(lk, std::chrono::milliseconds(20));
+      bool woken = l_.woken;
+      l_.woken = false;
+      return woken ? serial::kWaitWoken : serial::kWaitTimeout;
+    }
+    t_.now = std::max(t_.now, event);
+    return what;
+  }
+
+  void Wake() override {
+    Locked([&] { l_.woken = true; });
+    t_.cv.notify_all();
+  }
+
+ private:
+  template <class F>
+  void Locked(F f) {
+    std::lock_guard lk(t_.mu);
+    f();
+  }
+  void Arrive() {
+    while (l_.nextArrival < l_.arrivals.size() && l_.arrivals[l_.nextArrival].at <= t_.now) {
+      const Arrival& a = l_.arrivals[l_.nextArrival++];
+      l_.unread += a.bytes;
+      l_.flags |= a.flags;
+      l_.hungUp |= a.hangUp;
+    }
+  }
+
+  SimTime& t_;
+  Line& l_;
+};
+
+// Port names lead to lines; a name with no line does not open.
+class SimFactory : public serial::DeviceFactory {
+ public:
+  SimFactory(SimTime& t, std::map<std::string, Line>& lines) : t_(t), lines_(lines) {}
+  std::unique_ptr<serial::Device> Open(const std::string& name) override {
+    std::lock_guard lk(t_.mu);
+    auto it = lines_.find(name);
+    if (it == lines_.end() || it->second.open) return nullptr;
+    it->second.open = true;
+    ++it->second.opens;
+    return std::make_unique<SimDevice>(t_, it->second);
+  }
+
+ private:
+  SimTime& t_;
+  std::map<std::string, Line>& lines_;
+};
+
+// The test thread plays the GUI thread: posted functions run when it pumps.
+class PumpedHandOff : public serial::HandOff {
+ public:
+  void Post(std::function<void()> fn) override {
+    {
+      std::lock_guard lk(mu_);
+      posted_.push_back(std::move(fn));
+    }
+    cv_.notify_all();
+  }
+  // Runs posted functions until done() holds; false after the real-time limit.
+  bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+      RunPosted();
+      if (done()) return true;
+      std::unique_lock lk(mu_);
+      if (std::chrono::steady_clock::now() >= end) {
+        lk.unlock();
+        RunPosted();
+        return done();
+      }
+      // Short waits: done() may also turn on something other than a post.
+      cv_.wait_for(lk, std::chrono::milliseconds(2), [&] { return !posted_.empty(); });
+    }
+  }
+  void RunPosted() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::lock_guard lk(mu_);
+        if (posted_.empty()) return;
+        fn = std::move(posted_.front());
+        posted_.pop_front();
+      }
+      fn();
+    }
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> posted_;
+};
+
+class MemoryStore : public serial::SettingsStore {
+ public:
+  std::map<std::string, serial::StoredValue> values;
+  std::vector<std::string> saveOrder;
+
+  std::vector<serial::StoredValue> Load(const std::string&, const std::string&,
+                                        const std::vector<std::string>& names) override {
+    std::vector<serial::StoredValue> out;
+    for (const auto& n : names) {
+      auto it = values.find(n);
+      out.push_back(it == values.end() ? serial::StoredValue{} : it->second);
+    }
+    return out;
+  }
+  bool Save(const std::string&, const std::string&, const serial::NamedTexts& v) override {
+    saveOrder.clear();
+    for (const auto& [name, text] : v) {
+      values[name] = {serial::StoredValue::kText, text};
+      saveOrder.push_back(name);
+    }
+    return true;
+  }
+};
+
+}  // namespace fake

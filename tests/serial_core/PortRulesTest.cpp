@@ -1,0 +1,434 @@
+// The link's rules over the simulated line: cluster rule, settings effects, send rules,
+// saved settings through the component.
+#include <gtest/gtest.h>
+
+#include "FakeLine.h"
+#include "serial/core/SerialPort.h"
+
+namespace {
+
+struct Got {
+  uint64_t at;
+  std::string bytes;
+  int32_t errorState;
+};
+
+class PortRules : public ::testing::Test {
+ protected:
+  fake::SimTime time;
+  std::map<std::string, fake::Line> lines{{"COM2", {}}, {"COM3", {}}, {"com2", {}}};
+  fake::SimClock clock{time};
+  fake::PumpedHandOff handOff;
+  fake::MemoryStore store;
+  std::vector<Got> got;
+  std::unique_ptr<TSerialPort> port;
+
+  void SetUp() override { Make(); }
+
+  void Make() {
+    port = std::make_unique<TSerialPort>(std::make_unique<fake::SimFactory>(time, lines), clock,
+                                         handOff, store);
+    port->OnRxClusterEvent = [this](TSerialPort* p) {
+      uint64_t at = Now();
+      int32_t e = p->NextClusterErrorState();
+      got.push_back({at, p->TakeNextCluster(), e});
+    };
+  }
+
+  // Lets simulated time run on for ms from where it stands.
+  void RunFor(uint64_t ms) {
+    std::lock_guard lk(time.mu);
+    time.horizon = time.now + ms;
+  }
+
+  uint64_t Now() {
+    std::lock_guard lk(time.mu);
+    return time.now;
+  }
+  fake::Line& Line(const std::string& name = "COM2") { return lines.at(name); }
+  template <class F>
+  auto Locked(F f) {
+    std::lock_guard lk(time.mu);
+    return f();
+  }
+
+  // Lets the simulation run to its horizon, handing clusters over on the way.
+  void RunToHorizon() {
+    ASSERT_TRUE(handOff.PumpUntil([&] { return Now() >= time.horizon; }));
+    handOff.PumpUntil([] { return false; }, 60);
+  }
+};
+
+// ---- the cluster rule ----
+
+struct ClusterCase {
+  const char* name;
+  uint32_t base;
+  std::vector<fake::Arrival> arrivals;
+  uint16_t clusterSize;
+  uint32_t rtoChar;
+  std::vector<Got> expected;
+};
+
+class ClusterRule : public PortRules, public ::testing::WithParamInterface<ClusterCase> {};
+
+TEST_P(ClusterRule, ClosesClustersWhenTheRuleSays) {
+  const ClusterCase& c = GetParam();
+  time.base = c.base;
+  time.horizon = 3000;
+  Line().arrivals = c.arrivals;
+  port->SetClusterSize(c.clusterSize);
+  port->SetRTOCharDelayTime(c.rtoChar);
+  port->SetActive(true);
+  ASSERT_TRUE(port->Active());
+  RunToHorizon();
+  ASSERT_EQ(got.size(), c.expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].at, c.expected[i].at) << "cluster " << i;
+    EXPECT_EQ(got[i].bytes, c.expected[i].bytes) << "cluster " << i;
+    EXPECT_EQ(got[i].errorState, c.expected[i].errorState) << "cluster " << i;
+  }
+}
+
+// Checks on a quiet line come every 75 ms from the opening at 0, so a byte arriving at 750
+// finds the reference time at 675, the last check that saw nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClusterRule,
+    ::testing::Values(
+        // 1 * 1100 / 1000 + 250 = 251.1 ms: first due at 252 ms after the reference.
+        ClusterCase{"QuietLine", 0, {{750, "A"}}, 3072, 1100, {{675 + 252, "A", 0}}},
+        // 2 * 1000 / 1000 + 250 = 252.0 exactly: 252 is not more, 253 is.
+        ClusterCase{"StrictComparison", 0, {{750, "AB"}}, 3072, 1000, {{675 + 253, "AB", 0}}},
+        ClusterCase{
+            "TickWrapsAround", 0xFFFFFFFFu - 700, {{750, "A"}}, 3072, 1100, {{675 + 252, "A", 0}}},
+        ClusterCase{"ClusterSizeZeroTakesEachCheck",
+                    0,
+                    {{750, "A"}, {760, "B"}},
+                    0,
+                    1100,
+                    {{750, "A", 0}, {760, "B", 0}}},
+        ClusterCase{"ClusterSizeTakesAllWaiting",
+                    0,
+                    {{750, "AB"}, {760, "CDE"}},
+                    3,
+                    1100,
+                    {{760, "ABCDE", 0}}},
+        ClusterCase{"ErrorCutsAtOnceWithWholeFlags",
+                    0,
+                    {{750, "AB", 0x0104}, {800, "C"}},
+                    3072,
+                    1100,
+                    {{750, "AB", 0x0104}, {750 + 252, "C", 0}}},
+        ClusterCase{"ErrorWithNothingWaitingMakesNoCluster",
+                    0,
+                    {{750, "", serial::kErrFrame}, {900, "D"}},
+                    3072,
+                    1100,
+                    {{825 + 252, "D", 0}}},
+        ClusterCase{"LongStreamStaysOneClusterUntilQuiet",
+                    0,
+                    {{750, "A"}, {800, "B"}, {850, "C"}, {900, "D"}},
+                    3072,
+                    1100,
+                    // each check before 252 + 4.4 ms of quiet keeps the bytes waiting
+                    {{675 + 255, "ABCD", 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortRules, ReadRequestTakesWaitingBytesAtTheNextCheckAndIsReset) {
+  time.horizon = 2000;
+  Line().arrivals = {{750, "XY"}};
+  port->SetReadRequest(true);
+  port->SetActive(true);
+  RunToHorizon();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].at, 750u);
+  EXPECT_EQ(got[0].bytes, "XY");
+  EXPECT_FALSE(port->ReadRequest());
+}
+
+TEST_F(PortRules, BytesKeepEveryValueAndNullsGoOnlyWhenStripped) {
+  time.horizon = 1000;
+  std::string bytes("a\0b\xFF\0", 5);
+  Line().arrivals = {{100, bytes}, {1500, bytes}};
+  port->SetActive(true);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return got.size() == 1; }));
+  port->SetStripNullChars(true);
+  time.horizon = 3000;
+  RunToHorizon();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].bytes, bytes);
+  EXPECT_EQ(got[1].bytes, std::string("ab\xFF"));
+}
+
+TEST_F(PortRules, QueueIsFifoAndEmptyQueueAnswersMinusOne) {
+  port->OnRxClusterEvent = nullptr;
+  time.horizon = 3000;
+  Line().arrivals = {{100, "first"}, {1000, std::string("\0\0", 2)}};
+  port->SetActive(true);
+  RunToHorizon();
+  EXPECT_EQ(port->NextClusterSize(), 5);
+  EXPECT_EQ(port->NextClusterErrorState(), 0);
+  EXPECT_EQ(port->TakeNextCluster(), "first");
+  EXPECT_EQ(port->NextClusterSize(), 2);
+  EXPECT_EQ(port->TakeNextCluster(), std::string("\0\0", 2));
+  EXPECT_EQ(port->NextClusterSize(), -1);
+  EXPECT_EQ(port->NextClusterErrorState(), -1);
+  EXPECT_EQ(port->TakeNextCluster(), "");
+}
+
+TEST_F(PortRules, DeviceGoneHandsOverWhatCameAndCloses) {
+  time.horizon = 3000;
+  Line().arrivals = {{750, "AB"}, {760, "", 0, true}};
+  port->SetActive(true);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->Active(); }));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].bytes, "AB");
+  EXPECT_FALSE(Line().open);
+}
+
+// ---- settings and their effects ----
+
+TEST_F(PortRules, OpeningAppliesLineAndRaisesDtrRts) {
+  port->SetDTRState(false);
+  port->SetRTSState(false);
+  port->SetBaudRate(19200);
+  port->SetActive(true);
+  ASSERT_TRUE(port->Active());
+  Locked([&] {
+    ASSERT_EQ(Line().applied.size(), 1u);
+    EXPECT_EQ(Line().applied[0].baudRate, 19200u);
+    EXPECT_EQ(Line().applied[0].xonLimit, 1351u);
+    EXPECT_TRUE(Line().dtr);
+    EXPECT_TRUE(Line().rts);
+  });
+  EXPECT_TRUE(port->DTRState());
+  EXPECT_TRUE(port->RTSState());
+}
+
+TEST_F(PortRules, FailedOpenLeavesActiveFalseAndSendsNothing) {
+  port->SetCommPort("COM9");
+  port->SetActive(true);
+  EXPECT_FALSE(port->Active());
+  port->Send("x");
+  EXPECT_FALSE(port->SendInProgress());
+  port->SetCommPort("COM2");
+  port->SetActive(true);  // trying again works
+  EXPECT_TRUE(port->Active());
+}
+
+TEST_F(PortRules, LineSettingsApplyAtOnceOnlyWhenChanged) {
+  port->SetActive(true);
+  port->SetDataBits(8);  // unchanged
+  port->SetParityType(0);
+  Locked([&] { EXPECT_EQ(Line().applied.size(), 1u); });
+  port->SetDataBits(7);
+  port->SetParityType(3);
+  port->SetFlowControl(kFlowXonXoff);
+  port->SetXONChar('\x05');
+  Locked([&] {
+    ASSERT_EQ(Line().applied.size(), 5u);
+    const serial::LineSettings& l = Line().applied.back();
+    EXPECT_EQ(l.dataBits, 7);
+    EXPECT_EQ(l.parityType, 3);
+    EXPECT_EQ(l.flowControl, kFlowXonXoff);
+    EXPECT_EQ(l.xonChar, '\x05');
+    EXPECT_EQ(Line().opens, 1);
+  });
+  port->SetClusterSize(10);  // used by the worker, not a line setting
+  port->SetRTOExtraDelayTime(5);
+  Locked([&] { EXPECT_EQ(Line().applied.size(), 5u); });
+}
+
+TEST_F(PortRules, RefusedSettingKeepsLineAndProperty) {
+  Line().refuses = [](const serial::LineSettings& s) { return s.dataBits == 4; };
+  port->SetActive(true);
+  port->SetDataBits(4);
+  EXPECT_EQ(port->DataBits(), 4);
+  EXPECT_TRUE(port->Active());
+  Locked([&] {
+    EXPECT_EQ(Line().refusals, 1);
+    EXPECT_EQ(Line().applied.back().dataBits, 8);
+  });
+}
+
+TEST_F(PortRules, CommPortChangeReopensComparedExactly) {
+  port->SetActive(true);
+  port->SetCommPort("COM2");
+  Locked([&] { EXPECT_EQ(Line().opens, 1); });
+  port->SetCommPort("com2");
+  EXPECT_TRUE(port->Active());
+  Locked([&] {
+    EXPECT_FALSE(Line("COM2").open);
+    EXPECT_TRUE(Line("com2").open);
+  });
+  port->SetActive(false);
+  port->SetCommPort("COM3");  // closed: only stored
+  Locked([&] { EXPECT_EQ(Line("COM3").opens, 0); });
+}
+
+TEST_F(PortRules, LimitsAreCappedWhenSetNotWhenLoaded) {
+  port->SetXONLimDiv(150);
+  EXPECT_EQ(port->XONLimDiv(), 100);
+  store.values["XOFFLimDiv"] = {serial::StoredValue::kText, "150"};
+  port->LoadSettings("Software\\Tovik", "Tovik");
+  EXPECT_EQ(port->XOFFLimDiv(), 150);
+  port->SetActive(true);
+  Locked([&] { EXPECT_EQ(Line().applied.back().xoffLimit, 6144u); });
+}
+
+struct XtoCase {
+  uint32_t baud, charTime;
+};
+class XtoAuto : public PortRules, public ::testing::WithParamInterface<XtoCase> {};
+
+TEST_P(XtoAuto, BaudChangeDerivesBothCharTimes) {
+  port->SetBaudRate(GetParam().baud);
+  EXPECT_EQ(port->RTOCharDelayTime(), GetParam().charTime);
+  EXPECT_EQ(port->WTOCharDelayTime(), GetParam().charTime);
+}
+INSTANTIATE_TEST_SUITE_P(Table, XtoAuto,
+                         ::testing::Values(XtoCase{109, 1100}, XtoCase{110, 100000},
+                                           XtoCase{19200, 570}, XtoCase{115000, 190},
+                                           XtoCase{115200, 95}, XtoCase{4000000, 43}));
+
+TEST_F(PortRules, XtoAutoOnlyOnChangeOrSwitchingOn) {
+  port->SetXTOAuto(false);
+  port->SetBaudRate(300);
+  EXPECT_EQ(port->RTOCharDelayTime(), 1100u);
+  port->SetXTOAuto(true);
+  EXPECT_EQ(port->RTOCharDelayTime(), 37000u);
+  port->SetRTOCharDelayTime(5);
+  port->SetBaudRate(300);  // unchanged: nothing
+  EXPECT_EQ(port->RTOCharDelayTime(), 5u);
+  store.values["BaudRate"] = {serial::StoredValue::kText, "110"};
+  store.values["RTOCharDelayTime"] = {serial::StoredValue::kText, "7"};
+  port->LoadSettings("Software\\Tovik", "Tovik");
+  EXPECT_EQ(port->RTOCharDelayTime(), 7u);
+}
+
+// ---- send ----
+
+TEST_F(PortRules, SendWritesExactBytesAndDropsWhileBusy) {
+  time.horizon = 0;
+  Line().usPerByte = 1000;  // 1 ms a byte
+  port->SetActive(true);
+  port->Send("");
+  EXPECT_FALSE(port->SendInProgress());
+  std::string frame("\x02\0\xFFxyz", 6);
+  port->Send(frame);
+  EXPECT_TRUE(port->SendInProgress());
+  port->Send("dropped");
+  RunFor(1000);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->SendInProgress(); }));
+  port->Send("next");
+  RunFor(1000);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->SendInProgress(); }));
+  Locked([&] { EXPECT_EQ(Line().written, frame + "next"); });
+}
+
+TEST_F(PortRules, WriteTimeOutEndsWithWhatWasWritten) {
+  time.horizon = 0;
+  Line().usPerByte = 1000000 / 11;  // 110 bit/s, ten-bit characters
+  port->SetXTOAuto(false);
+  port->SetWTOCharDelayTime(1000);  // 100 bytes: 100 + 250 ms, time for 4 of them
+  port->SetActive(true);
+  port->Send(std::string(100, 'q'));
+  RunFor(100000);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->SendInProgress(); }));
+  Locked([&] { EXPECT_EQ(Line().written, std::string(4, 'q')); });
+  port->Send("z");
+  RunFor(1000);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->SendInProgress(); }));
+  Locked([&] { EXPECT_EQ(Line().written, std::string(4, 'q') + "z"); });
+}
+
+TEST_F(PortRules, SlowFrameCutByPortChangeThenNextFrameGoesOut) {
+  time.horizon = 0;
+  Line("COM2").usPerByte = Line("COM3").usPerByte = 1000000 / 11;
+  port->SetBaudRate(110);
+  port->SetActive(true);
+  port->Send(std::string(100, 'L'));
+  RunFor(2000);  // the frame needs 9 s at 110 bit/s: time stands part way
+  ASSERT_TRUE(handOff.PumpUntil([&] { return Now() >= 2000; }));
+  EXPECT_TRUE(port->SendInProgress());
+  size_t before = Locked([&] { return Line("COM2").written.size(); });
+  EXPECT_GT(before, 0u);
+  EXPECT_LT(before, 100u);
+  port->SetCommPort("COM3");
+  EXPECT_TRUE(port->Active());
+  EXPECT_FALSE(port->SendInProgress());
+  port->Send("after");
+  RunFor(10000);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->SendInProgress(); }));
+  Locked([&] {
+    EXPECT_EQ(Line("COM3").written, "after");
+    EXPECT_EQ(Line("COM2").written.size(), before);
+  });
+}
+
+TEST_F(PortRules, ClosingClearsSendInProgress) {
+  time.horizon = 10;
+  Line().usPerByte = 1000000;
+  port->SetActive(true);
+  port->Send("abc");
+  EXPECT_TRUE(port->SendInProgress());
+  port->SetActive(false);
+  EXPECT_FALSE(port->SendInProgress());
+  Locked([&] { EXPECT_GE(Line().purges, 1); });
+}
+
+// ---- the hand-off and closing ----
+
+TEST_F(PortRules, ClosingReleasesAWaitingHandOffAndDropsItsCluster) {
+  time.horizon = 3000;
+  Line().arrivals = {{100, "held"}};
+  port->SetClusterSize(0);
+  port->SetActive(true);
+  // Let the simulation reach the horizon without ever pumping: the worker waits on its
+  // hand-off, which closing must release.
+  for (int i = 0;
+       i < 200 && Locked([&] { return Line().nextArrival == 0 || !Line().unread.empty(); }); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto start = std::chrono::steady_clock::now();
+  port->SetActive(false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1125));
+  handOff.PumpUntil([] { return false; }, 50);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(port->NextClusterSize(), -1);
+}
+
+TEST_F(PortRules, HandlerMayCloseThePort) {
+  time.horizon = 3000;
+  Line().arrivals = {{100, "one"}, {1000, "two"}};
+  port->OnRxClusterEvent = [this](TSerialPort* p) {
+    got.push_back({Now(), p->TakeNextCluster(), 0});
+    p->SetActive(false);
+  };
+  port->SetActive(true);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->Active(); }));
+  handOff.PumpUntil([] { return false; }, 50);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].bytes, "one");
+}
+
+// ---- saved settings through the component ----
+
+TEST_F(PortRules, StoredActiveOpensDuringLoadAndSaveWritesClosedState) {
+  store.values["Active"] = {serial::StoredValue::kText, "1"};
+  store.values["ErrorNoise"] = {serial::StoredValue::kText, "junk"};
+  port->SetErrorNoise(255);
+  port->LoadSettings("Software\\Tovik", "Tovik");
+  EXPECT_TRUE(port->Active());
+  EXPECT_EQ(port->ErrorNoise(), 2);
+  port->SetActive(true);  // start-up's own opening does nothing
+  Locked([&] { EXPECT_EQ(Line().opens, 1); });
+  port->SetActive(false);
+  port->SaveSettings("Software\\Tovik", "Tovik");
+  EXPECT_EQ(store.values["Active"].text, "0");
+  EXPECT_EQ(store.values["DTRState"].text, "1");
+  ASSERT_EQ(store.saveOrder.size(), 27u);
+  EXPECT_EQ(store.saveOrder.front(), "CommPort");
+  EXPECT_EQ(store.saveOrder.back(), "Active");
+}
+
+}  // namespace

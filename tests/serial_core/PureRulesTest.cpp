@@ -1,0 +1,242 @@
+// The link's pure pieces: time-outs, the quiet-line test, parity marks, error flags, the
+// settings codec.
+#include <gtest/gtest.h>
+
+#include "serial/core/Device.h"
+#include "serial/core/LinkRules.h"
+#include "serial/core/ParityMarks.h"
+#include "serial/core/SerialPort.h"
+#include "serial/core/SettingsCodec.h"
+
+namespace {
+
+struct WriteCase {
+  size_t n;
+  uint32_t charTime;
+  uint16_t extra;
+  uint32_t ms;
+};
+class WriteTimeout : public ::testing::TestWithParam<WriteCase> {};
+TEST_P(WriteTimeout, IsPerCharPartPlusExtra) {
+  const WriteCase& c = GetParam();
+  EXPECT_EQ(serial::WriteTimeoutMs(c.n, c.charTime, c.extra), c.ms);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteTimeout,
+    ::testing::Values(WriteCase{4, 1100, 250, 254}, WriteCase{4, 570, 250, 252},
+                      WriteCase{1, 999, 0, 0},
+                      // 5,000,000 * 4,000,000,000 overflows 32 bits many times over
+                      WriteCase{5000000, 4000000000u, 0, serial::kMaxTimeoutMs},
+                      WriteCase{1000000, 4000, 65535, 4000000 + 65535},
+                      WriteCase{SIZE_MAX, 4000000000u, 65535, serial::kMaxTimeoutMs}));
+
+TEST(QuietLine, ComparisonIsStrictAndUnrounded) {
+  EXPECT_FALSE(serial::QuietLineDue(251, 1, 1100, 250));  // 251 vs 251.1
+  EXPECT_TRUE(serial::QuietLineDue(252, 1, 1100, 250));
+  EXPECT_FALSE(serial::QuietLineDue(252, 2, 1000, 250));  // 252 vs 252.0
+  EXPECT_TRUE(serial::QuietLineDue(253, 2, 1000, 250));
+  EXPECT_EQ(serial::QuietLineDueAfterMs(1, 1100, 250), 252u);
+  EXPECT_EQ(serial::QuietLineDueAfterMs(2, 1000, 250), 253u);
+  EXPECT_FALSE(serial::QuietLineDue(0xFFFFFFFF, 100000000, 4000000000u, 0));
+}
+
+struct MarkCase {
+  const char* name;
+  std::vector<std::string> reads;  // as split across reads
+  bool replace;
+  std::string expected;
+  size_t marked;
+};
+class ParityMarks : public ::testing::TestWithParam<MarkCase> {};
+TEST_P(ParityMarks, AreResolved) {
+  const MarkCase& c = GetParam();
+  serial::ParityMarkDecoder d;
+  d.SetReplacement(c.replace, '?');
+  std::string out;
+  size_t marked = 0;
+  for (const auto& r : c.reads) marked += d.Decode(r, out);
+  EXPECT_EQ(out, c.expected);
+  EXPECT_EQ(marked, c.marked);
+}
+using S = std::string;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParityMarks,
+    ::testing::Values(MarkCase{"Plain", {S("ab\0c", 4)}, false, S("ab\0c", 4), 0},
+                      MarkCase{"DoubledFF",
+                               {S("a\xFF\xFF"
+                                  "b")},
+                               false,
+                               S("a\xFF"
+                                 "b"),
+                               0},
+                      MarkCase{"ErrorKeepsByte",
+                               {S("a\xFF\0"
+                                  "xb",
+                                  5)},
+                               false,
+                               "axb",
+                               1},
+                      MarkCase{"ErrorReplaced",
+                               {S("a\xFF\0"
+                                  "xb",
+                                  5)},
+                               true,
+                               "a?b",
+                               1},
+                      MarkCase{"BreakIsZeroNotLost", {S("\xFF\0\0", 3)}, false, S("\0", 1), 1},
+                      MarkCase{"SplitAcrossReads",
+                               {S("a\xFF"), S("\0", 1), S("x\xFF"), S("\xFF")},
+                               false,
+                               S("ax\xFF"),
+                               1},
+                      MarkCase{
+                          "ReplacementNeverTouchesGoodFF", {S("\xFF\xFF")}, true, S("\xFF"), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CountCase {
+  serial::LineErrorCounts after;
+  uint32_t flags;
+};
+class ErrorCounts : public ::testing::TestWithParam<CountCase> {};
+TEST_P(ErrorCounts, MapToFlags) {
+  serial::LineErrorCounts before{5, 5, 5, 5, 5};
+  EXPECT_EQ(serial::ErrorFlagsBetween(before, GetParam().after), GetParam().flags);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorCounts,
+    ::testing::Values(CountCase{{5, 5, 5, 5, 5}, 0}, CountCase{{6, 5, 5, 5, 5}, 0x0001},
+                      CountCase{{5, 7, 5, 5, 5}, 0x0002}, CountCase{{5, 5, 6, 5, 5}, 0x0004},
+                      CountCase{{5, 5, 5, 6, 5}, 0x0008}, CountCase{{5, 5, 5, 5, 9}, 0x0010},
+                      CountCase{{6, 6, 6, 6, 6}, 0x001F}));
+
+// ---- settings codec ----
+
+serial::PortSettings Decode(std::map<std::string, serial::StoredValue> stored) {
+  std::vector<serial::StoredValue> v;
+  for (const auto& n : serial::SettingNames()) v.push_back(stored[n]);
+  return serial::DecodeSettings(v);
+}
+
+TEST(SettingsCodec, NamesOrderAndEncodings) {
+  serial::PortSettings s;
+  s.commPort = "/dev/ttyUSB0,x";
+  s.flowControl = -5;
+  s.parityErrorChar = 0;
+  s.xonChar = '\x11';
+  s.xoffChar = '\xE9';
+  s.breakState = true;
+  serial::NamedTexts t = serial::EncodeSettings(s);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"CommPort", "/dev/ttyUSB0,x"},
+      {"BaudRate", "9600"},
+      {"ParityType", "0"},
+      {"ParityErrorChar", ""},
+      {"ParityErrorReplacement", "0"},
+      {"StopBits", "0"},
+      {"DataBits", "8"},
+      {"XONChar", "\x11"},
+      {"XOFFChar", "\xE9"},
+      {"XONLimDiv", "33"},
+      {"XOFFLimDiv", "33"},
+      {"FlowControl", "-5"},
+      {"StripNullChars", "0"},
+      {"EventChar", ""},
+      {"RTOCharDelayTime", "1100"},
+      {"RTOExtraDelayTime", "250"},
+      {"ClusterSize", "3072"},
+      {"RxQueueSize", "4096"},
+      {"TxQueueSize", "4096"},
+      {"WTOCharDelayTime", "1100"},
+      {"WTOExtraDelayTime", "250"},
+      {"XTOAuto", "1"},
+      {"RTSState", "1"},
+      {"DTRState", "1"},
+      {"BREAKState", "1"},
+      {"ErrorNoise", "2"},
+      {"Active", "0"}};
+  EXPECT_EQ(t, expected);
+}
+
+TEST(SettingsCodec, RoundTripsEveryValue) {
+  serial::PortSettings s;
+  s.commPort = "COM17";
+  s.baudRate = 4000000000u;
+  s.parityType = 4;
+  s.parityErrorChar = '\x7F';
+  s.parityErrorReplacement = true;
+  s.stopBits = 2;
+  s.dataBits = 5;
+  s.xonChar = '\x01';
+  s.xoffChar = '\xFF';
+  s.xonLimDiv = 150;
+  s.xoffLimDiv = 0;
+  s.flowControl = kFlowRtsCts;
+  s.stripNullChars = true;
+  s.eventChar = '\n';
+  s.rtoCharDelayTime = 4294967295u;
+  s.rtoExtraDelayTime = 65535;
+  s.clusterSize = 0;
+  s.rxQueueSize = 1;
+  s.txQueueSize = 65535;
+  s.wtoCharDelayTime = 95;
+  s.wtoExtraDelayTime = 1;
+  s.xtoAuto = false;
+  s.rtsState = false;
+  s.dtrState = false;
+  s.breakState = true;
+  s.errorNoise = 255;
+  s.active = true;
+  std::map<std::string, serial::StoredValue> stored;
+  for (const auto& [n, t] : serial::EncodeSettings(s)) stored[n] = {serial::StoredValue::kText, t};
+  EXPECT_EQ(Decode(stored), s);
+}
+
+struct BadCase {
+  const char* name;
+  const char* value;
+  serial::StoredValue::Kind kind;
+};
+class BadValue : public ::testing::TestWithParam<BadCase> {};
+TEST_P(BadValue, TakesItsDefaultAndLoadingGoesOn) {
+  const BadCase& c = GetParam();
+  std::map<std::string, serial::StoredValue> stored;
+  stored[c.name] = {c.kind, c.value};
+  stored["ErrorNoise"] = {serial::StoredValue::kText, "7"};  // after every other value
+  serial::PortSettings expected;
+  expected.errorNoise = 7;
+  EXPECT_EQ(Decode(stored), expected);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadValue,
+    ::testing::Values(BadCase{"ClusterSize", "65536", serial::StoredValue::kText},
+                      BadCase{"DataBits", "264", serial::StoredValue::kText},
+                      BadCase{"BaudRate", "-1", serial::StoredValue::kText},
+                      BadCase{"BaudRate", "4294967296", serial::StoredValue::kText},
+                      BadCase{"FlowControl", "2147483648", serial::StoredValue::kText},
+                      BadCase{"BaudRate", "96OO", serial::StoredValue::kText},
+                      BadCase{"BaudRate", "", serial::StoredValue::kText},
+                      BadCase{"XTOAuto", "yes", serial::StoredValue::kText},
+                      BadCase{"BaudRate", "9600", serial::StoredValue::kUnreadable},
+                      BadCase{"CommPort", "COM5", serial::StoredValue::kUnreadable},
+                      BadCase{"BaudRate", "99999999999999999999999", serial::StoredValue::kText}),
+    [](const auto& info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.index);
+    });
+
+TEST(SettingsCodec, IntegerTextsAsThePlatformReadsThem) {
+  std::map<std::string, serial::StoredValue> stored;
+  stored["BaudRate"] = {serial::StoredValue::kText, "  +19200"};
+  stored["ClusterSize"] = {serial::StoredValue::kText, "$10"};
+  stored["XTOAuto"] = {serial::StoredValue::kText, "-3"};
+  stored["DTRState"] = {serial::StoredValue::kText, "0"};
+  stored["XONChar"] = {serial::StoredValue::kText, "AB"};
+  serial::PortSettings s = Decode(stored);
+  EXPECT_EQ(s.baudRate, 19200u);
+  EXPECT_EQ(s.clusterSize, 16);
+  EXPECT_TRUE(s.xtoAuto);
+  EXPECT_FALSE(s.dtrState);
+  EXPECT_EQ(s.xonChar, 'A');
+  EXPECT_EQ(Decode({}), serial::PortSettings{});  // first start: all defaults
+}
+
+}  // namespace
