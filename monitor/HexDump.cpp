@@ -13,14 +13,17 @@ static_assert(kLineLength == 67);
 // The terminal font draws 127 as a box, so control bytes stay visible without breaking the line.
 constexpr char kControlMark = 127;
 
-constexpr std::array<char, 512> MakeHexPairs() {
+// Each cell as " XY" plus a spare byte, so a cell is one four-byte copy that the next overwrites.
+constexpr std::array<char, 1024> MakeCells() {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<char, 512> pairs{};
+  std::array<char, 1024> cells{};
   for (int b = 0; b < 256; ++b) {
-    pairs[2 * b] = kDigits[b >> 4];
-    pairs[2 * b + 1] = kDigits[b & 15];
+    cells[4 * b] = ' ';
+    cells[4 * b + 1] = kDigits[b >> 4];
+    cells[4 * b + 2] = kDigits[b & 15];
+    cells[4 * b + 3] = ' ';
   }
-  return pairs;
+  return cells;
 }
 
 constexpr std::array<char, 256> MakeShown() {
@@ -31,29 +34,35 @@ constexpr std::array<char, 256> MakeShown() {
   return shown;
 }
 
-constexpr std::array<char, 512> kHexPairs = MakeHexPairs();
+constexpr std::array<char, 1024> kCells = MakeCells();
 constexpr std::array<char, 256> kShown = MakeShown();
 
 }  // namespace
 
 void HexDump(std::string_view data, LineList& lines) {
-  char line[kLineLength];
-  std::memcpy(line + 3 * kBytesPerLine, " : ", 3);
+  // One spare byte for the last cell's four-byte copy.
+  char line[kLineLength + 1];
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   std::size_t left = data.size();
-  while (left > 0) {
-    const std::size_t n = left < kBytesPerLine ? left : kBytesPerLine;
-    for (std::size_t k = 0; k < n; ++k) {
-      line[3 * k] = ' ';
-      std::memcpy(line + 3 * k + 1, &kHexPairs[2 * bytes[k]], 2);
+  while (left >= kBytesPerLine) {
+    // Whole groups are nearly all of a long dump; unrolled, this loop is straight copies.
+#pragma GCC unroll 16
+    for (std::size_t k = 0; k < kBytesPerLine; ++k) {
+      std::memcpy(line + 3 * k, &kCells[4 * bytes[k]], 4);
       line[kTextColumn + k] = kShown[bytes[k]];
     }
-    if (n < kBytesPerLine) {
-      std::memset(line + 3 * n, ' ', 3 * (kBytesPerLine - n));
-      std::memset(line + kTextColumn + n, ' ', kBytesPerLine - n);
-    }
+    std::memcpy(line + 3 * kBytesPerLine, " : ", 3);
     lines.Add(std::string_view(line, kLineLength));
-    bytes += n;
-    left -= n;
+    bytes += kBytesPerLine;
+    left -= kBytesPerLine;
+  }
+  if (left > 0) {
+    std::memset(line, ' ', kLineLength);
+    for (std::size_t k = 0; k < left; ++k) {
+      std::memcpy(line + 3 * k, &kCells[4 * bytes[k]], 3);
+      line[kTextColumn + k] = kShown[bytes[k]];
+    }
+    std::memcpy(line + 3 * kBytesPerLine, " : ", 3);
+    lines.Add(std::string_view(line, kLineLength));
   }
 }

@@ -3,7 +3,12 @@
 #include <algorithm>
 
 TerminalLines::TerminalLines(int widthInChars) : width_(std::max(1, widthInChars)) {
-  slots_.reserve(kDisplayLimit);
+  ends_.reserve(kDisplayLimit);
+}
+
+std::string_view TerminalLines::Line(std::size_t index) const {
+  const std::size_t begin = index == 0 ? 0 : ends_[index - 1] + 1;
+  return std::string_view(text_).substr(begin, ends_[index] - begin);
 }
 
 std::size_t TerminalLines::DisplayLinesOf(std::size_t length, int widthInChars) {
@@ -18,16 +23,14 @@ void TerminalLines::Add(std::string_view line) {
   const std::size_t taken = DisplayLinesOf(line.size(), width_);
   if (taken >= kDisplayLimit - display_ || display_ >= kDisplayLimit) {
     // The new line is deleted along with the rest.
-    count_ = 0;
+    text_.clear();
+    ends_.clear();
     display_ = 0;
     return;
   }
-  if (count_ < slots_.size()) {
-    slots_[count_].assign(line);
-  } else {
-    slots_.emplace_back(line);
-  }
-  ++count_;
+  text_.append(line);
+  ends_.push_back(text_.size());
+  text_ += '\n';
   display_ += taken;
 }
 
@@ -36,6 +39,6 @@ void TerminalLines::SetWidthInChars(int widthInChars) {
   if (widthInChars == width_) return;
   width_ = widthInChars;
   display_ = 0;
-  for (std::size_t i = 0; i < count_; ++i) display_ += DisplayLinesOf(slots_[i].size(), width_);
+  for (std::size_t i = 0; i < Count(); ++i) display_ += DisplayLinesOf(Line(i).size(), width_);
   ++revision_;
 }

@@ -25,8 +25,10 @@ class TerminalLines final : public LineList {
   void SetWidthInChars(int widthInChars);
   int WidthInChars() const { return width_; }
 
-  std::size_t Count() const { return count_; }
-  std::string_view Line(std::size_t index) const { return slots_[index]; }
+  std::size_t Count() const { return ends_.size(); }
+  std::string_view Line(std::size_t index) const;
+  // All lines, each ended by '\n', as one block of bytes.
+  std::string_view Text() const { return text_; }
   std::size_t DisplayLines() const { return display_; }
   // Changes with every append or deletion; lets a view skip refreshes when nothing happened.
   std::uint64_t Revision() const { return revision_; }
@@ -34,9 +36,10 @@ class TerminalLines final : public LineList {
   static std::size_t DisplayLinesOf(std::size_t length, int widthInChars);
 
  private:
-  // Slots are reused after a deletion, so appending does not allocate in the steady state.
-  std::vector<std::string> slots_;
-  std::size_t count_ = 0;
+  // One buffer for all lines, kept through deletions, so appending does not allocate in the
+  // steady state.
+  std::string text_;
+  std::vector<std::size_t> ends_;
   std::size_t display_ = 0;
   int width_;
   std::uint64_t revision_ = 0;

@@ -1,6 +1,6 @@
 #include "TerminalView.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QFontMetricsF>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -15,15 +15,10 @@ constexpr int kFontPixels = 13;
 constexpr char16_t kControlBox = u'\u25A1';
 
 QString Shown(const TerminalLines& lines) {
-  QByteArray bytes;
-  bytes.reserve(static_cast<qsizetype>(lines.Count() * 68));
-  for (std::size_t i = 0; i < lines.Count(); ++i) {
-    if (i > 0) bytes += '\n';
-    const std::string_view line = lines.Line(i);
-    bytes.append(line.data(), static_cast<qsizetype>(line.size()));
-  }
+  std::string_view bytes = lines.Text();
+  if (!bytes.empty()) bytes.remove_suffix(1);  // the last line's end
   QStringDecoder decode("windows-1250");
-  QString text = decode(bytes);
+  QString text = decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   text.replace(QChar(127), QChar(kControlBox));
   // A text layout lets spaces hang past the edge instead of wrapping them; non-breaking spaces
   // wrap like any other character, and copying turns them back into spaces.
