@@ -2,17 +2,22 @@
 // the hand-off of clusters to the GUI thread and the QSettings store, owned together.
 #pragma once
 
-#include "serial/core/SerialPort.h"
-
 #include <memory>
 
-class QtSerialPort : public TSerialPort {
+#include "serial/core/SerialPort.h"
+
+namespace serial::qt {
+struct Parts;
+// Built before the component and gone after it, so the worker never outlives what it uses.
+struct PartsHolder {
+  PartsHolder();
+  ~PartsHolder();
+  std::unique_ptr<Parts> parts;
+};
+}  // namespace serial::qt
+
+class QtSerialPort : private serial::qt::PartsHolder, public TSerialPort {
 public:
   QtSerialPort();  // on the GUI thread, once the application object exists
   ~QtSerialPort();
-
-private:
-  struct Parts;
-  QtSerialPort(std::unique_ptr<Parts> parts);
-  std::unique_ptr<Parts> parts_;
 };

@@ -1,0 +1,88 @@
+#include "serial/QtSerial.h"
+
+#include <QSettings>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringList>
+
+#include "serial/QtSerialParts.h"
+#include "serial/core/Device.h"
+
+namespace serial::qt {
+
+void GuiHandOff::Post(std::function<void()> fn) {
+  QMetaObject::invokeMethod(&receiver_, std::move(fn), Qt::QueuedConnection);
+}
+
+namespace {
+
+QString Text(const std::string& bytes) {
+  QStringDecoder decode("windows-1250");
+  return decode(QByteArray::fromStdString(bytes));
+}
+
+std::string Bytes(const QString& text) {
+  QStringEncoder encode("windows-1250");
+  QByteArray b = encode(text);
+  return b.toStdString();
+}
+
+// Text when it goes through code page 1250 and back unchanged, else the raw bytes.
+QVariant Stored(const std::string& bytes) {
+  QString t = Text(bytes);
+  if (Bytes(t) == bytes) return t;
+  return QByteArray::fromStdString(bytes);
+}
+
+std::unique_ptr<QSettings> Open(const std::string& keyPath, const std::string& section) {
+  std::string organisation = keyPath.substr(keyPath.rfind('\\') + 1);
+  auto s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       Text(organisation), Text(section));
+  s->setFallbacksEnabled(false);
+  s->setAtomicSyncRequired(true);
+  return s;
+}
+
+}  // namespace
+
+std::vector<StoredValue> QSettingsStore::Load(const std::string& keyPath,
+                                              const std::string& section,
+                                              const std::vector<std::string>& names) {
+  auto settings = Open(keyPath, section);
+  std::vector<StoredValue> out;
+  for (const std::string& name : names) {
+    QVariant v = settings->value(Text(name));
+    StoredValue r;
+    switch (v.typeId()) {
+      case QMetaType::UnknownType: break;
+      case QMetaType::QString: r = {StoredValue::kText, Bytes(v.toString())}; break;
+      case QMetaType::QByteArray: r = {StoredValue::kText, v.toByteArray().toStdString()}; break;
+      // An unquoted text holding commas comes back as a list.
+      case QMetaType::QStringList:
+        r = {StoredValue::kText, Bytes(v.toStringList().join(QLatin1Char(',')))};
+        break;
+      default: r.kind = StoredValue::kUnreadable; break;
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+bool QSettingsStore::Save(const std::string& keyPath, const std::string& section,
+                          const NamedTexts& values) {
+  auto settings = Open(keyPath, section);
+  for (const auto& [name, text] : values) settings->setValue(Text(name), Stored(text));
+  settings->sync();
+  return settings->status() == QSettings::NoError;
+}
+
+PartsHolder::PartsHolder() : parts(std::make_unique<Parts>()) {}
+PartsHolder::~PartsHolder() = default;
+
+}  // namespace serial::qt
+
+QtSerialPort::QtSerialPort()
+    : TSerialPort(serial::MakeSystemDeviceFactory(), parts->clock, parts->handOff, parts->store) {}
+
+// The worker uses the parts: it ends before they go.
+QtSerialPort::~QtSerialPort() { Shutdown(); }
