@@ -54,14 +54,21 @@ std::vector<StoredValue> QSettingsStore::Load(const std::string& keyPath,
     QVariant v = settings->value(Text(name));
     StoredValue r;
     switch (v.typeId()) {
-      case QMetaType::UnknownType: break;
-      case QMetaType::QString: r = {StoredValue::kText, Bytes(v.toString())}; break;
-      case QMetaType::QByteArray: r = {StoredValue::kText, v.toByteArray().toStdString()}; break;
+      case QMetaType::UnknownType:
+        break;
+      case QMetaType::QString:
+        r = {StoredValue::kText, Bytes(v.toString())};
+        break;
+      case QMetaType::QByteArray:
+        r = {StoredValue::kText, v.toByteArray().toStdString()};
+        break;
       // An unquoted text holding commas comes back as a list.
       case QMetaType::QStringList:
         r = {StoredValue::kText, Bytes(v.toStringList().join(QLatin1Char(',')))};
         break;
-      default: r.kind = StoredValue::kUnreadable; break;
+      default:
+        r.kind = StoredValue::kUnreadable;
+        break;
     }
     out.push_back(std::move(r));
   }
@@ -85,4 +92,6 @@ QtSerialPort::QtSerialPort()
     : TSerialPort(serial::MakeSystemDeviceFactory(), parts->clock, parts->handOff, parts->store) {}
 
 // The worker uses the parts: it ends before they go.
-QtSerialPort::~QtSerialPort() { Shutdown(); }
+QtSerialPort::~QtSerialPort() {
+  Shutdown();
+}

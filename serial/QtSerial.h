@@ -17,7 +17,7 @@ struct PartsHolder {
 }  // namespace serial::qt
 
 class QtSerialPort : private serial::qt::PartsHolder, public TSerialPort {
-public:
+ public:
   QtSerialPort();  // on the GUI thread, once the application object exists
   ~QtSerialPort();
 };

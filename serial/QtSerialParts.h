@@ -12,17 +12,17 @@ namespace serial::qt {
 // Posts to an object living on the GUI thread, so the function runs in that thread's event
 // processing, also inside modal dialogs and message boxes, never before the loop runs.
 class GuiHandOff : public HandOff {
-public:
+ public:
   void Post(std::function<void()> fn) override;
 
-private:
+ private:
   QObject receiver_;
 };
 
 // QSettings(NativeFormat, UserScope, organisation, application): the key path "Software\X"
 // names the organisation X and the section the application; the file is replaced whole.
 class QSettingsStore : public SettingsStore {
-public:
+ public:
   std::vector<StoredValue> Load(const std::string& keyPath, const std::string& section,
                                 const std::vector<std::string>& names) override;
   bool Save(const std::string& keyPath, const std::string& section,

@@ -1,0 +1,175 @@
+// The port component with its Qt parts: clusters reach the GUI thread also inside a message
+// box, closing releases a waiting hand-off, and the settings round-trip through QSettings.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "serial/QtSerial.h"
+
+namespace {
+QString ConfFile() {
+  return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tovik/Tovik.conf";
+}
+}  // namespace
+
+class TestQtSerial : public QObject {
+  Q_OBJECT
+
+  int master_ = -1;
+  std::string slave_;
+
+  void WriteToLine(const std::string& s) {
+    QCOMPARE(write(master_, s.data(), s.size()), ssize_t(s.size()));
+  }
+
+ private slots:
+  void init() {
+    int slave = -1;
+    char name[256] = {};
+    QCOMPARE(openpty(&master_, &slave, name, nullptr, nullptr), 0);
+    close(slave);
+    slave_ = name;
+    QFile::remove(ConfFile());
+  }
+  void cleanup() { close(master_); }
+
+  void clusterIsHandledWhileAMessageBoxIsOpen() {
+    QtSerialPort port;
+    port.SetCommPort(slave_);
+    port.SetRTOExtraDelayTime(10);
+    std::string got;
+    bool insideBox = false;
+    port.OnRxClusterEvent = [&](TSerialPort* p) {
+      insideBox = QApplication::activeModalWidget() != nullptr;
+      got += p->TakeNextCluster();
+    };
+    port.SetActive(true);
+    QVERIFY(port.Active());
+    WriteToLine("ping");
+    QMessageBox box(QMessageBox::Information, "t", "waiting");
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (!got.empty()) box.done(0);
+    });
+    poll.start(5);
+    QTimer::singleShot(10000, &box, [&] { box.done(0); });
+    box.exec();
+    QCOMPARE(got, std::string("ping"));
+    QVERIFY(insideBox);
+  }
+
+  void closingReleasesAWaitingHandOff() {
+    QtSerialPort port;
+    port.SetCommPort(slave_);
+    port.SetClusterSize(0);
+    int events = 0;
+    port.OnRxClusterEvent = [&](TSerialPort*) { ++events; };
+    port.SetActive(true);
+    WriteToLine("held");
+    // The worker hands the cluster over and waits; this thread runs no events meanwhile.
+    int waiting = 1;
+    for (int i = 0; i < 1000 && waiting > 0; ++i) {
+      int fd = open(slave_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+      ioctl(fd, FIONREAD, &waiting);
+      close(fd);
+      QThread::msleep(1);
+    }
+    QElapsedTimer t;
+    t.start();
+    port.SetActive(false);
+    QVERIFY(t.elapsed() < 1125);
+    QCoreApplication::processEvents();
+    QCOMPARE(events, 0);
+    QCOMPARE(port.NextClusterSize(), -1);
+  }
+
+  void firstStartGivesDefaults() {
+    QtSerialPort port;
+    port.SetErrorNoise(255);
+    port.LoadSettings("Software\\Tovik", "Tovik");
+    QCOMPARE(port.CommPort(), std::string("COM2"));
+    QCOMPARE(port.ErrorNoise(), uint8_t(2));
+    QCOMPARE(port.BaudRate(), 9600u);
+    QVERIFY(!port.Active());
+  }
+
+  void allValuesRoundTrip() {
+    {
+      QtSerialPort port;
+      port.SetCommPort("/dev/by,comma\xE9");
+      port.SetBaudRate(115000);
+      port.SetXONChar('\x11');
+      port.SetXOFFChar('\x81');  // not a character of code page 1250
+      port.SetParityErrorChar(',');
+      port.SetEventChar('\\');
+      port.SetFlowControl(kFlowRtsCts);
+      port.SetClusterSize(8192);
+      port.SetStripNullChars(true);
+      port.SaveSettings("Software\\Tovik", "Tovik");
+    }
+    struct stat before {};
+    QCOMPARE(stat(ConfFile().toLocal8Bit().constData(), &before), 0);
+    QtSerialPort port;
+    port.LoadSettings("Software\\Tovik", "Tovik");
+    QCOMPARE(port.CommPort(), std::string("/dev/by,comma\xE9"));
+    QCOMPARE(port.BaudRate(), 115000u);
+    QCOMPARE(port.RTOCharDelayTime(), 190u);
+    QCOMPARE(port.XONChar(), '\x11');
+    QCOMPARE(port.XOFFChar(), '\x81');
+    QCOMPARE(port.ParityErrorChar(), ',');
+    QCOMPARE(port.EventChar(), '\\');
+    QCOMPARE(port.FlowControl(), int32_t(kFlowRtsCts));
+    QCOMPARE(port.ClusterSize(), uint16_t(8192));
+    QVERIFY(port.StripNullChars());
+    QCOMPARE(port.ErrorNoise(), uint8_t(2));
+    // Saving again replaces the file whole rather than writing into it.
+    port.SaveSettings("Software\\Tovik", "Tovik");
+    struct stat after {};
+    QCOMPARE(stat(ConfFile().toLocal8Bit().constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+  }
+
+  void badValuesTakeDefaultsAndLoadingGoesOn_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("unparsable") << QByteArray("BaudRate=fast");
+    QTest::newRow("out of range") << QByteArray("BaudRate=-9600");
+    QTest::newRow("wrong kind") << QByteArray("BaudRate=@Point(1 2)");
+  }
+  void badValuesTakeDefaultsAndLoadingGoesOn() {
+    QFETCH(QByteArray, line);
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tovik");
+    QFile f(ConfFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[General]\nCommPort=COM7\n" + line + "\nClusterSize=99\nErrorNoise=9\n");
+    f.close();
+    QtSerialPort port;
+    port.SetBaudRate(19200);
+    port.LoadSettings("Software\\Tovik", "Tovik");
+    QCOMPARE(port.CommPort(), std::string("COM7"));
+    QCOMPARE(port.BaudRate(), 9600u);
+    QCOMPARE(port.ClusterSize(), uint16_t(99));
+    QCOMPARE(port.ErrorNoise(), uint8_t(9));
+  }
+};
+
+int main(int argc, char** argv) {
+  // QSettings fixes its folder at first use: point it at a scratch folder before anything.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  TestQtSerial t;
+  return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_qtserial.moc"
