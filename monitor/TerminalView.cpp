@@ -2,9 +2,10 @@
 
 #include <QByteArrayView>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStringDecoder>
-#include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <cmath>
 
 namespace {
@@ -106,4 +107,13 @@ void TerminalView::hideEvent(QHideEvent* event) {
 void TerminalView::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) FitLinesToWidth();
+}
+
+QMimeData* TerminalView::createMimeDataFromSelection() const {
+  // Copied text holds the dump's own character 127, not the box that stands for it on screen.
+  QString text = textCursor().selection().toPlainText();
+  text.replace(QChar(kControlBox), QChar(127));
+  auto* data = new QMimeData;
+  data->setText(text);
+  return data;
 }

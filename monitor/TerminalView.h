@@ -27,6 +27,7 @@ class TerminalView : public QPlainTextEdit {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
   void RefreshIfChanged();

@@ -1,5 +1,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -48,6 +49,7 @@ class TestTerminalWindow : public QObject {
   void showsRecordsDecoded();
   void viewFollowsNewestLine();
   void typingChangesNothing();
+  void copyGivesTheLines();
   void closingOnlyHides();
   void wrapMatchesCount_data();
   void wrapMatchesCount();
@@ -166,6 +168,24 @@ void TestTerminalWindow::typingChangesNothing() {
   QCOMPARE(w.Terminal->toPlainText(), before);
   QCOMPARE(lines.Revision(), revision);
   QVERIFY(w.Terminal->textCursor().hasSelection());  // Ctrl+A still selects for copying
+}
+
+void TestTerminalWindow::copyGivesTheLines() {
+  TFterminal& w = *window_;
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  TerminalLines& lines = w.Terminal->Lines();
+  lines.Add(ReceivedHeader(LocalNow()));
+  HexDump(Bytes(QByteArray::fromHex("01418a")), lines);
+  QTRY_COMPARE(w.Terminal->toPlainText(), ExpectedText(lines));
+
+  w.Terminal->selectAll();
+  w.Terminal->copy();
+  const QString copied = QApplication::clipboard()->text();
+  QByteArray expected = QByteArray(lines.Text().data(), qsizetype(lines.Text().size()));
+  expected.chop(1);
+  // Spaces as spaces and control bytes as 127, as the lines hold them.
+  QCOMPARE(copied, QStringDecoder("windows-1250")(expected).operator QString());
 }
 
 void TestTerminalWindow::closingOnlyHides() {
