@@ -70,6 +70,13 @@ class Pty {
     return got;
   }
 
+  // What has arrived by now.
+  QByteArray Available() {
+    char buf[256];
+    const ssize_t r = read(master_, buf, sizeof buf);
+    return r > 0 ? QByteArray(buf, r) : QByteArray();
+  }
+
  private:
   int master_ = -1;
   int slave_ = -1;
@@ -653,7 +660,8 @@ void TestSerialBasic::okWithChangedNameReopens() {
   QCOMPARE(link.opened, (std::vector<std::string>{first.path(), second.path()}));
   port.Send("xyz");
   QCOMPARE(second.Read(3), QByteArray("xyz"));
-  QCOMPARE(first.Read(1), QByteArray());
+  // Written once, to the new line only.
+  QCOMPARE(first.Available(), QByteArray());
 }
 
 void TestSerialBasic::closingWithoutOkChangesNothing_data() {
