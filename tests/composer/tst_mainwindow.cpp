@@ -238,8 +238,8 @@ void TestMainWindow::enterOnButtonPressesThatButton() {
 void TestMainWindow::altW() {
   Form1->Start->setFocus();
   QTest::keyClick(Form1->Start, Qt::Key_W, Qt::AltModifier);
-  waitForTick();
-  QCOMPARE(LineCount(), size_t(2));
+  // A shortcut presses the button with a short animation before it clicks.
+  QTRY_COMPARE(LineCount(), size_t(2));
   QCOMPARE(Form1->Start->text(), QStringLiteral("02"));
 }
 
@@ -586,6 +586,7 @@ void TestMainWindow::polishLetterIsOneByte() {
   const QList<QCheckBox*> enables = {Form1->Cstart, Form1->Cadres, Form1->Chkropka, Form1->Catr,
                                      Form1->Ckoniec};
   for (QCheckBox* box : enables) QTest::mouseClick(box, Qt::LeftButton);
+  Form1->Lcyfr->setText(QStringLiteral("10"));
   Form1->Edit1->setText(QStringLiteral("ą$0d中"));
   QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
   waitForTick();
