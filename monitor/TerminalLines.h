@@ -21,7 +21,7 @@ class TerminalLines final : public LineList {
 
   void Add(std::string_view line) override;
 
-  // Only re-counts: as with the original memo, a resize alone never empties the list.
+  // Only re-counts: the rule runs on appends, so a resize alone never empties the list.
   void SetWidthInChars(int widthInChars);
   int WidthInChars() const { return width_; }
 
