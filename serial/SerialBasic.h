@@ -25,13 +25,13 @@ class TSerialBasicDLG : public QDialog {
   void PortToDialog(TSerialPort& port);
   void DialogToPort(TSerialPort& port);
 
+  // The main window empties it at each opening.
+  QPlainTextEdit* Memo1 = nullptr;
+
  private:
   std::unique_ptr<Ui::TSerialBasicDLG> ui;
   PortNameSource ports_;
   int fixedPorts_ = 0;  // "COM1" to "COM8"
-
- public:
-  QPlainTextEdit* Memo1 = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
