@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kBytesPerLine = 16;
@@ -37,6 +41,22 @@ constexpr std::array<char, 256> MakeShown() {
 constexpr std::array<char, 1024> kCells = MakeCells();
 constexpr std::array<char, 256> kShown = MakeShown();
 
+// The text column of a whole group.
+void ShowSixteen(const unsigned char* bytes, char* out) {
+#ifdef __SSE2__
+  const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // Signed compares: 0 to 31 are the only bytes both above -1 and below 32.
+  const __m128i control = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(group, _mm_set1_epi8(-1)),
+                                                     _mm_cmplt_epi8(group, _mm_set1_epi8(32))),
+                                       _mm_cmpeq_epi8(group, _mm_set1_epi8(kControlMark)));
+  const __m128i shown = _mm_or_si128(_mm_and_si128(control, _mm_set1_epi8(kControlMark)),
+                                     _mm_andnot_si128(control, group));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), shown);
+#else
+  for (std::size_t k = 0; k < kBytesPerLine; ++k) out[k] = kShown[bytes[k]];
+#endif
+}
+
 }  // namespace
 
 void HexDump(std::string_view data, LineList& lines) {
@@ -49,9 +69,9 @@ void HexDump(std::string_view data, LineList& lines) {
 #pragma GCC unroll 16
     for (std::size_t k = 0; k < kBytesPerLine; ++k) {
       std::memcpy(line + 3 * k, &kCells[4 * bytes[k]], 4);
-      line[kTextColumn + k] = kShown[bytes[k]];
     }
     std::memcpy(line + 3 * kBytesPerLine, " : ", 3);
+    ShowSixteen(bytes, line + kTextColumn);
     lines.Add(std::string_view(line, kLineLength));
     bytes += kBytesPerLine;
     left -= kBytesPerLine;

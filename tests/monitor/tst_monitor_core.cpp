@@ -81,6 +81,11 @@ void TestMonitorCore::hexDump_data() {
       << QByteArray::fromHex("1f207e7f80a0")
       << QList<QByteArray>{
              DumpLine(" 1F 20 7E 7F 80 A0", kMark + QByteArray(" ~") + kMark + "\x80\xa0")};
+  QTest::newRow("text column limits, whole line")
+      << QByteArray::fromHex("001f207e7f80a0ff0a0941613039e99f")
+      << QList<QByteArray>{DumpLine(" 00 1F 20 7E 7F 80 A0 FF 0A 09 41 61 30 39 E9 9F",
+                                    QByteArray(2, kMark) + " ~" + kMark + "\x80\xa0\xff" +
+                                        QByteArray(2, kMark) + "Aa09\xe9\x9f")};
   QTest::newRow("40 bytes, zeros inside")
       << QByteArray(40, '\0')
       << QList<QByteArray>{DumpLine(QByteArray(" 00").repeated(16), QByteArray(16, kMark)),
