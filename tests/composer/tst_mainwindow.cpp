@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +79,7 @@ class TestMainWindow : public QObject {
   void receivedCluster();
   void secondaryWindows();
   void settingsDialog();
+  void settingsSurviveARun();
 
  private:
   void waitForTick();
@@ -669,6 +671,26 @@ void TestMainWindow::settingsDialog() {
     QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
   }
   QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), QStringLiteral("COM2"));
+}
+
+void TestMainWindow::settingsSurviveARun() {
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  // The exit closes the port before it saves, so the stored state is closed.
+  delete Form1;
+  Form1 = nullptr;
+  {
+    QSettings saved(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik");
+    QCOMPARE(saved.value("Active").toString(), QStringLiteral("0"));
+    QCOMPARE(saved.value("CommPort").toString(), pty.path());
+  }
+  // The next start loads the port before it opens it.
+  Form1 = new TForm1;
+  QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), pty.path());
+  QVERIFY(Form1->SerialPort1->Active());
+  pty.write(QByteArray("\x01", 1));
+  QTRY_VERIFY_WITH_TIMEOUT(LineCount() == 2, 10000);
+  QVERIFY(Line(0).startsWith("    Odebrane  "));
 }
 
 int main(int argc, char* argv[]) {
