@@ -17,6 +17,8 @@ namespace {
 // While bytes keep coming and WaitCommEvent cannot tell of them (Wine on a pty), the line is
 // looked at this often instead of at the link's 75 ms.
 constexpr DWORD kBusyPollMs = 2;
+// A read of bytes the driver holds ends at once; this bounds one that does not.
+constexpr DWORD kReadGraceMs = 100;
 
 // What a removed adapter or a hung-up line answers.
 bool DeviceGoneError(DWORD e) {
@@ -114,7 +116,9 @@ class Win32Device : public Device {
     DWORD errors = 0;
     COMSTAT stat{};
     if (ClearCommError(h_, &errors, &stat)) {
-      c.errorFlags = errors;  // CE_RXOVER .. CE_BREAK are the link's own five flags
+      // CE_RXOVER .. CE_BREAK are the link's own five flags; those a read cleared count too.
+      c.errorFlags = errors | lostErrors_;
+      lostErrors_ = 0;
       c.waiting = stat.cbInQue;
     } else {
       c.gone = DeviceGoneError(GetLastError());
@@ -123,13 +127,25 @@ class Win32Device : public Device {
   }
 
   IoResult Read(std::string& out, size_t max) override {
+    // Only what the driver holds is asked for: Wine leaves an overlapped read of an empty queue
+    // pending despite the time-outs that make Windows return at once.
+    DWORD errors = 0;
+    COMSTAT stat{};
+    if (!ClearCommError(h_, &errors, &stat)) return Failure(GetLastError());
+    lostErrors_ |= errors;
+    max = std::min<size_t>(max, stat.cbInQue);
+    if (max == 0) return {};
     if (raw_.size() < max) raw_.resize(max);
     DWORD got = 0;
-    // The time-outs make a read return at once with what the driver holds.
-    if (!ReadFile(h_, raw_.data(), DWORD(max), nullptr, &read_) &&
-        GetLastError() != ERROR_IO_PENDING)
-      return Failure(GetLastError());
-    if (!GetOverlappedResult(h_, &read_, &got, TRUE)) return Failure(GetLastError());
+    if (!ReadFile(h_, raw_.data(), DWORD(max), nullptr, &read_)) {
+      DWORD e = GetLastError();
+      if (e != ERROR_IO_PENDING) return Failure(e);
+      if (WaitForSingleObject(read_.hEvent, kReadGraceMs) != WAIT_OBJECT_0) CancelIoEx(h_, &read_);
+    }
+    if (!GetOverlappedResult(h_, &read_, &got, TRUE) && got == 0) {
+      DWORD e = GetLastError();
+      if (e != ERROR_OPERATION_ABORTED) return Failure(e);
+    }
     out.append(raw_.data(), got);
     if (got > 0) gotSinceWait_ = true;
     IoResult r;
@@ -255,6 +271,7 @@ class Win32Device : public Device {
   bool commWaiting_ = false;
   bool timedNext_ = false;
   bool gotSinceWait_ = false;
+  DWORD lostErrors_ = 0;  // flags ClearCommError gave to a read, for the next check
 };
 
 class Win32DeviceFactory : public DeviceFactory {

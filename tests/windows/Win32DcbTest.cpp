@@ -1,0 +1,84 @@
+// The DCB the Win32 back end asks for, read back through the header's own bit fields.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "serial/core/SerialPort.h"
+#include "serial/core/win32/Win32Dcb.h"
+
+namespace {
+
+// The flag word: the DWORD after BaudRate, fBinary its bit 0.
+uint32_t FlagWord(const DCB& d) {
+  uint32_t w;
+  std::memcpy(&w, reinterpret_cast<const char*>(&d) + offsetof(DCB, BaudRate) + sizeof(DWORD),
+              sizeof w);
+  return w;
+}
+
+struct FlowCase {
+  int32_t code;
+  bool dtr, rts;
+  uint32_t word;  // the whole flag word with parity off and no replacement or stripping
+};
+
+class DcbFlow : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(DcbFlow, CodeBitsGoIntoTheFlagWord) {
+  const FlowCase& c = GetParam();
+  serial::LineSettings s;
+  s.flowControl = c.code;
+  DCB d{};
+  std::memset(&d, 0xFF, sizeof d);  // nothing the link sets may be left from before
+  serial::win32::FillDcb(d, s, c.dtr, c.rts);
+  EXPECT_EQ(FlagWord(d) & 0x7FFF, c.word) << std::hex << FlagWord(d);
+  EXPECT_EQ(d.DCBlength, sizeof(DCB));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DcbFlow,
+    ::testing::Values(
+        // No handshake: DTR and RTS follow the link's states (enable 1, disable 0).
+        FlowCase{kFlowNone, true, true, 0x0001 | 0x0010 | 0x1000},
+        FlowCase{kFlowNone, false, false, 0x0001},
+        FlowCase{kFlowXonXoff, true, false, 0x0001 | 0x0010 | 0x0380},
+        // A handshake line is the code's, whatever the link's state of it.
+        FlowCase{kFlowRtsCts, true, false, 0x0001 | 0x0010 | 0x2004},
+        FlowCase{kFlowRtsCts, false, true, 0x0001 | 0x2004},
+        FlowCase{kFlowDsrDtr, false, true, 0x0001 | 0x1000 | 0x0028}));
+
+TEST(Dcb, LineSettingsGoIntoTheirFields) {
+  serial::LineSettings s;
+  s.baudRate = 115200;
+  s.dataBits = 7;
+  s.stopBits = 2;
+  s.parityType = 3;
+  s.parityErrorReplacement = true;
+  s.parityErrorChar = '#';
+  s.stripNullChars = true;
+  s.eventChar = '\n';
+  s.xonChar = 'Q';
+  s.xoffChar = 'S';
+  s.xonLimit = 4096 * 150 / 100;
+  s.xoffLimit = 65535 * 255 / 100;  // loaded uncapped: past what the DCB holds
+  DCB d{};
+  serial::win32::FillDcb(d, s, true, true);
+  EXPECT_EQ(d.BaudRate, 115200u);
+  EXPECT_EQ(d.ByteSize, 7);
+  EXPECT_EQ(d.StopBits, TWOSTOPBITS);
+  EXPECT_EQ(d.Parity, MARKPARITY);
+  EXPECT_EQ(d.fParity, 1u);
+  EXPECT_EQ(d.fBinary, 1u);
+  EXPECT_EQ(d.fErrorChar, 1u);
+  EXPECT_EQ(d.ErrorChar, '#');
+  EXPECT_EQ(d.fNull, 1u);
+  EXPECT_EQ(d.EvtChar, '\n');
+  EXPECT_EQ(d.XonChar, 'Q');
+  EXPECT_EQ(d.XoffChar, 'S');
+  EXPECT_EQ(d.XonLim, 6144);
+  EXPECT_EQ(d.XoffLim, 0xFFFF);
+  EXPECT_EQ(d.fAbortOnError, 0u);
+  EXPECT_EQ(d.fDsrSensitivity, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free parts with mingw-w64 and runs their tests under Wine, with socat
+# pseudo-terminal pairs mapped to COM ports of a throw-away Wine prefix. Exits non-zero when
+# anything fails. Needs g++-mingw-w64-x86-64-posix, wine, wine64 and socat.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${TOVIK_WIN_BUILD:-$root/build-win}
+jobs=${TOVIK_JOBS:-2}
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DTOVIK_CORE_ONLY=ON -DTOVIK_BUILD_BENCH=OFF >/dev/null
+ninja -C "$build" -j"$jobs" serial_core_tests windows_tests
+
+work=$(mktemp -d)
+socats=()
+cleanup() {
+  set +e
+  for pid in "${socats[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+  for pid in "${socats[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wineboot -i >/dev/null 2>&1
+wineserver -w
+
+# One socat pair per two COM ports; numbers above 32, which Wine's mount manager leaves alone.
+pair() {  # pair N: COM<N> and COM<N+1>
+  local a="$work/tty$1" b="$work/tty$(($1 + 1))"
+  socat pty,raw,echo=0,link="$a" pty,raw,echo=0,link="$b" &
+  socats+=($!)
+  for _ in $(seq 100); do [ -e "$a" ] && [ -e "$b" ] && break; sleep 0.05; done
+  ln -sf "$(readlink -f "$a")" "$WINEPREFIX/dosdevices/com$1"
+  ln -sf "$(readlink -f "$b")" "$WINEPREFIX/dosdevices/com$(($1 + 1))"
+}
+pair 40
+pair 42
+# A 79-character device name for the cut-name test, on the first line.
+long=$(printf 'tovik%074d' 0)
+ln -sf "$(readlink -f "$work/tty40")" "$WINEPREFIX/dosdevices/$long"
+stty -F "$work/tty42" 9600 -cstopb
+
+export TOVIK_WIN_PORT=COM40 TOVIK_WIN_PEER=COM41 TOVIK_WIN_LONG_PORT=$long
+export TOVIK_WIN_SETTINGS_PORT=COM42
+status=0
+run() {
+  echo "== $*"
+  "$@" || status=1
+}
+run wine "$build/tests/serial_core/serial_core_tests.exe"
+run wine "$build/tests/windows/windows_tests.exe"
+
+# What SetCommState did to the line, read with termios from the Linux side.
+echo "== line settings of COM42 seen from Linux"
+settings=$(stty -F "$work/tty42" -a)
+if grep -q 'speed 115200 baud' <<<"$settings" && grep -qw cstopb <<<"$settings"; then
+  echo "115200 bit/s, two stop bits: OK"
+else
+  echo "expected 115200 bit/s and cstopb, found:"
+  echo "$settings"
+  status=1
+fi
+exit $status
