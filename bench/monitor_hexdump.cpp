@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "HexDump.h"
-#include "TerminalLines.h"
+#include "monitor/HexDump.h"
+#include "monitor/TerminalLines.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "HexDump.h"
-#include "Terminal.h"
+#include "monitor/HexDump.h"
+#include "monitor/Terminal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Headers.h"
+#include "monitor/Headers.h"
 
 #include <charconv>
 

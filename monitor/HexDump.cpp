@@ -1,4 +1,4 @@
-#include "HexDump.h"
+#include "monitor/HexDump.h"
 
 #include <array>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "LineList.h"
+#include "monitor/LineList.h"
 
 // Appends the dump lines of data: sixteen bytes a line, hex cells, " : ", then the characters.
 void HexDump(std::string_view data, LineList& lines);

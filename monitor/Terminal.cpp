@@ -1,4 +1,4 @@
-#include "Terminal.h"
+#include "monitor/Terminal.h"
 
 #include <QResizeEvent>
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "TerminalView.h"
+#include "monitor/TerminalView.h"
 
 namespace Ui {
 class TFterminal;

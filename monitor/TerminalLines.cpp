@@ -1,4 +1,4 @@
-#include "TerminalLines.h"
+#include "monitor/TerminalLines.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LineList.h"
+#include "monitor/LineList.h"
 
 // The terminal's lines. Once the lines take 300 display lines or more after an append, all of
 // them are deleted, so the list stays small however long the program runs. Display lines are

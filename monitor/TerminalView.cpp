@@ -1,4 +1,4 @@
-#include "TerminalView.h"
+#include "monitor/TerminalView.h"
 
 #include <QByteArrayView>
 #include <QFontMetricsF>

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <cstdint>
 
-#include "TerminalLines.h"
+#include "monitor/TerminalLines.h"
 
 // The terminal memo: shows the latest state of its line list, refreshed at display rate while
 // visible. Appending stays cheap, since a text control cannot keep up with a line at a time.

@@ -4,7 +4,7 @@
 #include <QList>
 #include <string_view>
 
-#include "LineList.h"
+#include "monitor/LineList.h"
 
 // A line list that keeps every line, to see exactly what a writer appended.
 class RecordedLines : public LineList {

@@ -3,10 +3,10 @@
 #include <ctime>
 #include <string>
 
-#include "Headers.h"
-#include "HexDump.h"
-#include "RecordedLines.h"
-#include "TerminalLines.h"
+#include "monitor/Headers.h"
+#include "monitor/HexDump.h"
+#include "monitor/TerminalLines.h"
+#include "tests/monitor/RecordedLines.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "Headers.h"
-#include "HexDump.h"
-#include "Terminal.h"
+#include "monitor/Headers.h"
+#include "monitor/HexDump.h"
+#include "monitor/Terminal.h"
 
 namespace {
 
