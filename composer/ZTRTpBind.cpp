@@ -87,11 +87,8 @@ void TForm1::Bind() {
   // A toggle from the keyboard writes the attribute as a click does.
   On(this, Chmiganie, &QCheckBox::toggled, &TForm1::ChmiganieMouseUp);
   On(this, Chwygas, &QCheckBox::toggled, &TForm1::ChwygasMouseUp);
-  for (QObject* watched :
-       {static_cast<QObject*>(this), static_cast<QObject*>(Start), static_cast<QObject*>(Koniec),
-        static_cast<QObject*>(Lcyfr), static_cast<QObject*>(Atrybut),
-        static_cast<QObject*>(Chmiganie), static_cast<QObject*>(Chwygas)})
-    watched->installEventFilter(this);
+  const QList<QObject*> filtered = {this, Start, Koniec, Lcyfr, Atrybut, Edit1, Chmiganie, Chwygas};
+  for (QObject* watched : filtered) watched->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -118,6 +115,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!filter || !TypedCharacter(keyEvent, key)) return false;
     Guarded([&] { (this->*filter)(key); });
     return key.isNull();
+  }
+  if (event->type() == QEvent::FocusIn && watched == Edit1) {
+    // The data field keeps its text unselected when the focus comes by Tab.
+    Edit1->event(event);
+    Edit1->deselect();
+    return true;
   }
   if (event->type() == QEvent::MouseButtonRelease && (watched == Chmiganie || watched == Chwygas)) {
     // The box toggles on the release first; the handler then sees its new state.

@@ -42,6 +42,7 @@ class TestMainWindow : public QObject {
 
   void startUpState();
   void tabOrder();
+  void dataFieldNotSelectedByTab();
   void sendDefaultFrame();
   void sendCountsUp();
   void enterRule_data();
@@ -187,6 +188,17 @@ void TestMainWindow::tabOrder() {
                                "ScrollBar1",
                                "Chwygas",
                                "Crlfcb"}));
+}
+
+void TestMainWindow::dataFieldNotSelectedByTab() {
+  QCOMPARE(QApplication::focusWidget(), Form1->BasicSettingsBtn);
+  QTest::keyClick(Form1->BasicSettingsBtn, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), Form1->Edit1);
+  QVERIFY(!Form1->Edit1->hasSelectedText());
+  // Typing then adds to the text instead of replacing it.
+  Form1->Lcyfr->setText(QStringLiteral("10"));
+  QTest::keyClick(Form1->Edit1, '5');
+  QCOMPARE(Form1->Edit1->text(), QStringLiteral("12345"));
 }
 
 void TestMainWindow::sendDefaultFrame() {
