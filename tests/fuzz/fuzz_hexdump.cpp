@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "HexDump.h"
-#include "TerminalLines.h"
+#include "monitor/HexDump.h"
+#include "monitor/TerminalLines.h"
 
 namespace {
 

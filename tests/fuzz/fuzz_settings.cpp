@@ -1,9 +1,12 @@
 // Loading the saved settings from arbitrary file content, through the QSettings store on a real
 // file in a temporary configuration folder; then saving them and loading them back.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -69,7 +72,11 @@ void CheckChar(const serial::StoredValue& stored, char loaded, char fallback) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // QSettings fixes its folder at first use: point it at a folder of our own before that.
-  configHome = new QTemporaryDir();
+  // In memory where there is such a folder: every save syncs the file to disk.
+  const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                           ? QStringLiteral("/dev/shm/tovik-fuzz-XXXXXX")
+                           : QDir::tempPath() + QStringLiteral("/tovik-fuzz-XXXXXX");
+  configHome = new QTemporaryDir(base);
   FUZZ_CHECK(configHome->isValid());
   setenv("XDG_CONFIG_HOME", configHome->path().toLocal8Bit().constData(), 1);
   const std::string folder = configHome->path().toStdString() + "/Tovik";
@@ -129,8 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckNumber(stored[25], s.errorNoise, d.errorNoise);
   CheckNumber(stored[26], s.active, d.active);
 
-  // What was loaded is saved whole and reads back exactly, whatever the file held before.
-  FUZZ_CHECK(store.Save(kKeyPath, kSection, serial::EncodeSettings(s)));
+  // What was loaded is saved whole and reads back exactly, whatever the file held before. (Save
+  // may answer false for a file it could not parse although it wrote every value: QSettings
+  // keeps reporting the format error of what it read.)
+  store.Save(kKeyPath, kSection, serial::EncodeSettings(s));
   const auto again = store.Load(kKeyPath, kSection, names);
   for (const auto& v : again) FUZZ_CHECK(v.kind == serial::StoredValue::kText);
   FUZZ_CHECK(serial::DecodeSettings(again) == s);
