@@ -79,13 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string wire = DecodeEscapes(text);
   FUZZ_CHECK(wire.size() <= text.size());
-  if (f.endOn && f.crlf) FUZZ_CHECK(wire.size() >= 2 && wire.compare(wire.size() - 2, 2, "\r\n") == 0);
+  if (f.endOn && f.crlf)
+    FUZZ_CHECK(wire.size() >= 2 && wire.compare(wire.size() - 2, 2, "\r\n") == 0);
   if (!f.startOn && !f.addressOn && !f.dotOn && !f.attributeOn && !f.endOn)
     FUZZ_CHECK(wire == DecodeEscapes(f.data));
 
   ConvertsOrFailsCleanly(f.start, [&] {
     const std::string label = MarkerLabel(f.start);
-    FUZZ_CHECK(label == "   " || (label.size() >= 4 && label.front() == '"' && label.back() == '"'));
+    FUZZ_CHECK(label == "   " ||
+               (label.size() >= 4 && label.front() == '"' && label.back() == '"'));
   });
   ConvertsOrFailsCleanly(f.address, [&] {
     const std::string decimal = AddressDecimal(f.address);

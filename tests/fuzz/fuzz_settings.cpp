@@ -44,7 +44,8 @@ void CheckNumber(const serial::StoredValue& stored, T loaded, T fallback) {
   }
   const std::string& t = stored.text;
   // Text that holds no digit at all is no integer: the default stands.
-  if (t.find_first_of("0123456789abcdefABCDEF") == std::string::npos) FUZZ_CHECK(loaded == fallback);
+  if (t.find_first_of("0123456789abcdefABCDEF") == std::string::npos)
+    FUZZ_CHECK(loaded == fallback);
   // A plain decimal in range is taken as it stands.
   if (!t.empty() && t.size() < 12 && t.find_first_not_of("0123456789") == std::string::npos) {
     const long long n = std::stoll(t);

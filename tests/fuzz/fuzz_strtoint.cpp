@@ -58,8 +58,8 @@ void Check(std::string_view text, int32_t (*convert)(std::string_view), std::str
     FUZZ_CHECK(HexFieldToInt(std::string_view(hex, end - hex)) == value);
   } catch (const EConvertError& e) {
     FUZZ_CHECK(!expected);
-    FUZZ_CHECK(MessageIs(e, "'" + std::string(mark) + std::string(text) +
-                                "' is not a valid integer value"));
+    FUZZ_CHECK(MessageIs(
+        e, "'" + std::string(mark) + std::string(text) + "' is not a valid integer value"));
   }
 }
 

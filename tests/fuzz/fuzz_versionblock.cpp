@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(value->data() >= block.data());
       FUZZ_CHECK(value->data() + value->size() <= block.data() + block.size());
     }
-    if (const auto text = verinfo::QueryVersionString(block, path)) FUZZ_CHECK(text->size() <= size / 2);
+    if (const auto text = verinfo::QueryVersionString(block, path))
+      FUZZ_CHECK(text->size() <= size / 2);
   }
   (void)verinfo::QueryTranslation(block);
 
