@@ -1,7 +1,5 @@
 // Receive throughput of the port component on a pty pair flooded by a writer, as a ratio to a
 // plain poll-and-read loop on another pty pair in the same run. Every byte is checked.
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "pty_flood.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/HandOff.h"
@@ -22,61 +21,7 @@ namespace {
 
 constexpr size_t kBytes = 32u << 20;
 
-char PatternAt(size_t i) {
-  return char(i * 7 + i / 251);
-}
-
-void Flood(int fd) {
-  std::string chunk(1 << 16, '\0');
-  for (size_t sent = 0; sent < kBytes;) {
-    size_t n = std::min(chunk.size(), kBytes - sent);
-    for (size_t i = 0; i < n; ++i) chunk[i] = PatternAt(sent + i);
-    for (size_t done = 0; done < n;) {
-      ssize_t w = write(fd, chunk.data() + done, n - done);
-      if (w <= 0) return;
-      done += size_t(w);
-    }
-    sent += n;
-  }
-}
-
-struct Pair {
-  int master, slave;
-  std::string name;
-};
-Pair MakePair() {
-  Pair p{-1, -1, {}};
-  char name[256] = {};
-  openpty(&p.master, &p.slave, name, nullptr, nullptr);
-  p.name = name;
-  return p;
-}
-
-double PlainLoopSeconds() {
-  Pair p = MakePair();
-  termios t{};
-  tcgetattr(p.slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(p.slave, TCSANOW, &t);
-  auto start = std::chrono::steady_clock::now();
-  std::thread writer(Flood, p.master);
-  std::string buf(16384, '\0');
-  size_t got = 0;
-  bool ok = true;
-  pollfd pf{p.slave, POLLIN, 0};
-  while (got < kBytes && poll(&pf, 1, 1000) > 0) {
-    ssize_t r = read(p.slave, buf.data(), buf.size());
-    if (r <= 0) break;
-    for (ssize_t i = 0; i < r; ++i) ok &= buf[size_t(i)] == PatternAt(got + size_t(i));
-    got += size_t(r);
-  }
-  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  writer.join();
-  close(p.master);
-  close(p.slave);
-  if (!ok || got != kBytes) std::printf("plain loop: %zu of %zu bytes, ok %d\n", got, kBytes, ok);
-  return s;
-}
+using bench::PatternAt;
 
 // The main thread plays the GUI thread.
 class Pump : public serial::HandOff {
@@ -117,7 +62,7 @@ class NoStore : public serial::SettingsStore {
 };
 
 double ComponentSeconds() {
-  Pair p = MakePair();
+  bench::PtyPair p = bench::MakePtyPair();
   close(p.slave);
   serial::SteadyClock clock;
   Pump pump;
@@ -137,7 +82,7 @@ double ComponentSeconds() {
     return 0;
   }
   auto start = std::chrono::steady_clock::now();
-  std::thread writer(Flood, p.master);
+  std::thread writer([&] { bench::Flood(p.master, kBytes); });
   size_t last = SIZE_MAX;
   while (got < kBytes && got != last) {
     last = got;
@@ -154,9 +99,9 @@ double ComponentSeconds() {
 }  // namespace
 
 int main() {
-  double plain = PlainLoopSeconds();
+  double plain = bench::PlainLoopSeconds(kBytes);
   double component = ComponentSeconds();
-  if (component <= 0) return 1;
+  if (plain <= 0 || component <= 0) return 1;
   std::printf("plain read loop: %.1f MiB/s\n", kBytes / plain / (1 << 20));
   std::printf("component:       %.1f MiB/s\n", kBytes / component / (1 << 20));
   std::printf("ratio component/plain: %.2f (target >= 0.5)\n", plain / component);

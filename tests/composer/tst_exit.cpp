@@ -1,0 +1,214 @@
+// The program's end while bytes keep arriving: the windows made as the entry makes them, the
+// port opened from saved settings on a pty whose peer writes at full speed, then the main
+// window closed by the operator and the windows destroyed in the entry's order.
+#include "composer/AppShell.h"
+#include "composer/ErrorBox.h"
+#include "composer/ZTRTp.h"
+#include "help/Pomoc.h"
+#include "monitor/Terminal.h"
+#include "serial/SerialBasic.h"
+#include "serial/core/SettingsCodec.h"
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The port's close may wait this long for the worker; the rest is slack for a loaded machine.
+constexpr qint64 kCloseBoundMs = 1125;
+constexpr qint64 kSlackMs = 875;
+constexpr int kRounds = 20;
+
+// A pty pair whose peer writes to the master as fast as the line takes it until stopped.
+class FloodingPeer {
+ public:
+  FloodingPeer() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    path_ = QString::fromLocal8Bit(name);
+  }
+  ~FloodingPeer() {
+    Stop();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  bool ok() const { return master_ >= 0; }
+  QString path() const { return path_; }
+
+  void Start() {
+    writer_ = std::thread([this] {
+      char chunk[4096];
+      for (size_t i = 0; i < sizeof chunk; ++i) chunk[i] = char(i * 7);
+      while (!stop_) {
+        pollfd p{master_, POLLOUT, 0};
+        if (poll(&p, 1, 10) > 0 && (p.revents & POLLOUT))
+          (void)!write(master_, chunk, sizeof chunk);
+        // Whatever the program sends back is read, so that no queue fills up.
+        char sink[4096];
+        while (read(master_, sink, sizeof sink) > 0) {
+        }
+      }
+    });
+  }
+  void Stop() {
+    stop_ = true;
+    if (writer_.joinable()) writer_.join();
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  QString path_;
+  std::atomic<bool> stop_{false};
+  std::thread writer_;
+};
+
+void SaveStartSettings(const QString& port) {
+  QSettings saved(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik");
+  saved.clear();
+  saved.setValue("CommPort", port);
+  saved.setValue("Active", "1");
+  saved.sync();
+}
+
+void MakeWindows() {
+  Form1 = new TForm1;
+  SerialBasicDLG = new TSerialBasicDLG;
+  Fpomoc = new TFpomoc;
+  Fterminal = new TFterminal;
+  QuitWhenClosed(Form1);
+  Form1->show();
+}
+
+// In the entry's order: the main window last, so its exit sequence finds the others there.
+void DestroyWindows() {
+  delete Fterminal;
+  Fterminal = nullptr;
+  delete Fpomoc;
+  Fpomoc = nullptr;
+  delete SerialBasicDLG;
+  SerialBasicDLG = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+}
+
+}  // namespace
+
+class TestExit : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void closeWhileReceiving_data();
+  void closeWhileReceiving();
+};
+
+void TestExit::initTestCase() {
+  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  SubstituteFonts();
+}
+
+void TestExit::closeWhileReceiving_data() {
+  QTest::addColumn<bool>("terminalShown");
+  QTest::addColumn<bool>("sending");
+  QTest::newRow("terminal hidden") << false << false;
+  QTest::newRow("terminal shown") << true << false;
+  // A frame armed by Alt+W whose tick may come after the close.
+  QTest::newRow("terminal shown, frame armed") << true << true;
+}
+
+void TestExit::closeWhileReceiving() {
+  QFETCH(bool, terminalShown);
+  QFETCH(bool, sending);
+  for (int round = 0; round < kRounds; ++round) {
+    FloodingPeer peer;
+    QVERIFY(peer.ok());
+    SaveStartSettings(peer.path());
+    MakeWindows();
+    QVERIFY(Form1->SerialPort1->Active());
+    QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), peer.path());
+    if (terminalShown) Form1->Button2->click();
+
+    // Notes any receive event that comes once the port is no longer open.
+    TSerialPort& port = *Form1->SerialPort1;
+    int eventsWhileClosed = 0;
+    int records = 0;
+    const auto handler = port.OnRxClusterEvent;
+    port.OnRxClusterEvent = [&, handler](TSerialPort* sender) {
+      if (!sender->Active()) ++eventsWhileClosed;
+      handler(sender);
+      ++records;
+    };
+
+    peer.Start();
+    // Closed at a different moment of the flow each round, once records are coming.
+    QElapsedTimer closing;
+    QTimer closer;
+    int ticks = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (records == 0 || ++ticks < 1 + round % 7) return;
+      closer.stop();
+      if (sending) Form1->SendBtn->click();
+      closing.start();
+      Form1->close();
+    });
+    closer.start(1 + round % 3);
+    // A hang is a failure, not a stuck run.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    giveUp.start(10000);
+
+    const int result = QApplication::exec();
+    giveUp.stop();
+    QCOMPARE(result, 0);
+    QVERIFY(closing.isValid());
+    DestroyWindows();
+    const qint64 spent = closing.elapsed();
+    QVERIFY2(spent < kCloseBoundMs + kSlackMs,
+             qPrintable(QStringLiteral("round %1: the end took %2 ms").arg(round).arg(spent)));
+    QCOMPARE(eventsWhileClosed, 0);
+
+    // Clusters posted before the close must find nothing to run into; the peer keeps writing
+    // to a closed line meanwhile.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    peer.Stop();
+
+    QSettings saved(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik");
+    QCOMPARE(saved.value("Active").toString(), QStringLiteral("0"));
+    QCOMPARE(saved.value("CommPort").toString(), peer.path());
+    QStringList names;
+    for (const std::string& name : serial::SettingNames()) names << QString::fromStdString(name);
+    QStringList keys = saved.allKeys();
+    names.sort();
+    keys.sort();
+    QCOMPARE(keys, names);
+  }
+}
+
+int main(int argc, char* argv[]) {
+  // The saved settings go to a folder of the test's own, fixed before anything reads settings.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QApplication application(argc, argv);
+  TestExit test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exit.moc"
