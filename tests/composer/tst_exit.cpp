@@ -21,6 +21,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -77,6 +81,35 @@ class FloodingPeer {
   QString path_;
   std::atomic<bool> stop_{false};
   std::thread writer_;
+};
+
+// Ends the test run when a round hangs where no event loop runs (a worker never released, a
+// close that never returns), where a Qt timer could not fire.
+class Watchdog {
+ public:
+  explicit Watchdog(int round) {
+    thread_ = std::thread([this, round] {
+      std::unique_lock lk(mu_);
+      if (!cv_.wait_for(lk, std::chrono::seconds(20), [this] { return done_; })) {
+        std::fprintf(stderr, "round %d hung\n", round);
+        std::abort();
+      }
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard lk(mu_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
 };
 
 void SaveStartSettings(const QString& port) {
@@ -136,6 +169,7 @@ void TestExit::closeWhileReceiving() {
   QFETCH(bool, terminalShown);
   QFETCH(bool, sending);
   for (int round = 0; round < kRounds; ++round) {
+    Watchdog watchdog(round);
     FloodingPeer peer;
     QVERIFY(peer.ok());
     SaveStartSettings(peer.path());
