@@ -105,8 +105,9 @@ int main(int argc, char* argv[]) {
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 
-  const double plain = bench::PlainLoopSeconds(kBytes);
-  if (plain <= 0) return 1;
+  // The reference runs before and after the program; the machine's load may change between.
+  const double plainBefore = bench::PlainLoopSeconds(kBytes);
+  if (plainBefore <= 0) return 1;
 
   bench::PtyPair pair = bench::MakePtyPair();
   if (pair.master < 0) {
@@ -209,6 +210,9 @@ int main(int argc, char* argv[]) {
   Form1 = nullptr;
   close(pair.master);
   writer.join();
+  const double plainAfter = bench::PlainLoopSeconds(kBytes);
+  if (plainAfter <= 0) return 1;
+  const double plain = (plainBefore + plainAfter) / 2;
 
   bool ok = written && check.got == kBytes && check.faults.empty() && !answers.empty();
   for (const std::string& f : check.faults) std::printf("fault: %s\n", f.c_str());
@@ -220,7 +224,8 @@ int main(int argc, char* argv[]) {
       "flood: %.0f MiB in %zu clusters, %.0f%% of the bytes compared in surviving dump "
       "lines\n",
       mib, check.clusters, 100.0 * double(check.checked) / double(kBytes));
-  std::printf("plain read loop:   %.1f MiB/s\n", mib / plain);
+  std::printf("plain read loop:   %.1f MiB/s (%.1f before, %.1f after)\n", mib / plain,
+              mib / plainBefore, mib / plainAfter);
   std::printf("program (in-proc): %.1f MiB/s\n", mib / seconds);
   std::printf("ratio program/plain: %.2f (target >= 0.5)\n", plain / seconds);
   std::printf("Alt+W answered: %zu presses, worst %.3f s (target <= 0.2)\n", answers.size(), worst);
