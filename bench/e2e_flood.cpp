@@ -23,11 +23,10 @@
 
 #include "composer/AppShell.h"
 #include "composer/ErrorBox.h"
+#include "composer/Windows.h"
 #include "composer/ZTRTp.h"
-#include "help/Pomoc.h"
 #include "monitor/Terminal.h"
 #include "pty_flood.h"
-#include "serial/SerialBasic.h"
 
 namespace {
 
@@ -125,11 +124,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
   SubstituteFonts();
-  Form1 = new TForm1;
-  SerialBasicDLG = new TSerialBasicDLG;
-  Fpomoc = new TFpomoc;
-  Fterminal = new TFterminal;
-  QuitWhenClosed(Form1);
+  CreateWindows();
   Form1->show();
   if (!Form1->SerialPort1->Active() || Form1->SerialPort1->CommPort() != pair.name) {
     std::printf("the program did not open %s\n", pair.name.c_str());
@@ -200,14 +195,7 @@ int main(int argc, char* argv[]) {
   stall.stop();
 
   // The exit as the entry does it; the port closes before the writer's end goes.
-  delete Fterminal;
-  Fterminal = nullptr;
-  delete Fpomoc;
-  Fpomoc = nullptr;
-  delete SerialBasicDLG;
-  SerialBasicDLG = nullptr;
-  delete Form1;
-  Form1 = nullptr;
+  DestroyWindows();
   close(pair.master);
   writer.join();
   const double plainAfter = bench::PlainLoopSeconds(kBytes);

@@ -1,10 +1,8 @@
 // The program's entry: the application, its four windows and the message loop.
 #include "composer/AppShell.h"
 #include "composer/ErrorBox.h"
+#include "composer/Windows.h"
 #include "composer/ZTRTp.h"
-#include "help/Pomoc.h"
-#include "monitor/Terminal.h"
-#include "serial/SerialBasic.h"
 
 #include <QApplication>
 
@@ -14,22 +12,9 @@ int main(int argc, char* argv[]) {
   SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
   SubstituteFonts();
 
-  Form1 = new TForm1;
-  SerialBasicDLG = new TSerialBasicDLG;
-  Fpomoc = new TFpomoc;
-  Fterminal = new TFterminal;
-  QuitWhenClosed(Form1);
+  CreateWindows();
   Form1->show();
   const int result = application.exec();
-
-  // The main window goes last, so that its exit sequence finds every window still there.
-  delete Fterminal;
-  Fterminal = nullptr;
-  delete Fpomoc;
-  Fpomoc = nullptr;
-  delete SerialBasicDLG;
-  SerialBasicDLG = nullptr;
-  delete Form1;
-  Form1 = nullptr;
+  DestroyWindows();
   return result;
 }

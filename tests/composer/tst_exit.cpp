@@ -3,10 +3,9 @@
 // window closed by the operator and the windows destroyed in the entry's order.
 #include "composer/AppShell.h"
 #include "composer/ErrorBox.h"
+#include "composer/Windows.h"
 #include "composer/ZTRTp.h"
-#include "help/Pomoc.h"
 #include "monitor/Terminal.h"
-#include "serial/SerialBasic.h"
 #include "serial/core/SettingsCodec.h"
 
 #include <QElapsedTimer>
@@ -120,27 +119,6 @@ void SaveStartSettings(const QString& port) {
   saved.sync();
 }
 
-void MakeWindows() {
-  Form1 = new TForm1;
-  SerialBasicDLG = new TSerialBasicDLG;
-  Fpomoc = new TFpomoc;
-  Fterminal = new TFterminal;
-  QuitWhenClosed(Form1);
-  Form1->show();
-}
-
-// In the entry's order: the main window last, so its exit sequence finds the others there.
-void DestroyWindows() {
-  delete Fterminal;
-  Fterminal = nullptr;
-  delete Fpomoc;
-  Fpomoc = nullptr;
-  delete SerialBasicDLG;
-  SerialBasicDLG = nullptr;
-  delete Form1;
-  Form1 = nullptr;
-}
-
 }  // namespace
 
 class TestExit : public QObject {
@@ -173,7 +151,8 @@ void TestExit::closeWhileReceiving() {
     FloodingPeer peer;
     QVERIFY(peer.ok());
     SaveStartSettings(peer.path());
-    MakeWindows();
+    CreateWindows();
+    Form1->show();
     QVERIFY(Form1->SerialPort1->Active());
     QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), peer.path());
     if (terminalShown) Form1->Button2->click();

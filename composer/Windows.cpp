@@ -1,0 +1,26 @@
+#include "composer/Windows.h"
+
+#include "composer/AppShell.h"
+#include "composer/ZTRTp.h"
+#include "help/Pomoc.h"
+#include "monitor/Terminal.h"
+#include "serial/SerialBasic.h"
+
+void CreateWindows() {
+  Form1 = new TForm1;
+  SerialBasicDLG = new TSerialBasicDLG;
+  Fpomoc = new TFpomoc;
+  Fterminal = new TFterminal;
+  QuitWhenClosed(Form1);
+}
+
+void DestroyWindows() {
+  delete Fterminal;
+  Fterminal = nullptr;
+  delete Fpomoc;
+  Fpomoc = nullptr;
+  delete SerialBasicDLG;
+  SerialBasicDLG = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+}
