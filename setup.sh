@@ -48,14 +48,27 @@ if [ "$mode" = run ]; then
 fi
 
 # The whole suite: the plain build, then the extra runs (sanitizers, fuzzing, Windows under
-# Wine) whose scripts sit in tests/.
+# Wine) whose scripts sit in tests/. Everything is also written to a log, from which the closing
+# line adds up what every runner counted.
 export QT_QPA_PLATFORM=offscreen
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 status=0
-ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+ctest --test-dir build --output-on-failure -j "$jobs" 2>&1 | tee -a "$log" || status=1
 for stage in tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh; do
   if [ -f "$stage" ]; then
     echo "== $stage"
-    bash "$stage" || status=1
+    bash "$stage" 2>&1 | tee -a "$log" || status=1
   fi
 done
+counts=$(awk '
+  /tests passed, [0-9]+ tests? failed out of/ { f = $4; t = $NF; pass += t - f; fail += f }
+  /^\[  PASSED  \] [0-9]+ tests?/ { pass += $4 }
+  /^\[  FAILED  \] [0-9]+ tests?, listed below/ { fail += $4 }
+  /^fuzz_[a-z0-9_]+: .*no crash$/ { pass += 1 }
+  /^fuzz_[a-z0-9_]+: FAILED/ { fail += 1 }
+  END { printf "%d %d", pass, fail }' "$log")
+read -r passed failed <<<"$counts"
+[ "$failed" -eq 0 ] || status=1
+echo "tovik: $passed passed, $failed failed"
 exit $status
