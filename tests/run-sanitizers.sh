@@ -4,7 +4,6 @@
 # Builds into build-asan and build-tsan beside the plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 jobs=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 
@@ -18,12 +17,11 @@ cmake -S . -B build-asan "${common[@]}" \
   "-DCMAKE_CXX_FLAGS=$asan_flags" "-DCMAKE_C_FLAGS=$asan_flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
 cmake --build build-asan -j "$jobs"
-# Leaks are checked; what Qt and fontconfig keep until exit is listed in the suppressions file.
+# Leaks are checked too (Qt offscreen leaves none that LeakSanitizer reports).
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
-export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
-unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 echo "== ThreadSanitizer: serial core (build-tsan)"
 tsan_flags="-fsanitize=thread -fno-omit-frame-pointer"
