@@ -78,6 +78,7 @@ class TestMainWindow : public QObject {
   void twoPressesOneFrame();
   void dataEmptiedBeforeTick();
   void receivedCluster();
+  void clusterShowsWhileAMessageBoxIsOpen();
   void secondaryWindows();
   void settingsDialog();
   void settingsSurviveARun();
@@ -638,6 +639,41 @@ void TestMainWindow::receivedCluster() {
   QVERIFY(Line(1).startsWith(" 00 07 0E 15"));
   QVERIFY(Line(3).startsWith(" E0 E7 EE F5 FC 03 0A 11    "));
   QVERIFY(!Fterminal->isVisible());
+}
+
+// The operator may leave "Za dlugi ciąg danych!" open: what arrives meanwhile is shown at once.
+void TestMainWindow::clusterShowsWhileAMessageBoxIsOpen() {
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  Form1->SerialPort1->SetRTOExtraDelayTime(20);
+  size_t linesWhileOpen = 0;
+  bool boxSeen = false;
+  QTimer probe;
+  connect(&probe, &QTimer::timeout, this, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (!boxSeen) {
+      boxSeen = true;
+      pty.write("while the box is open");
+    } else if (LineCount() >= 3) {
+      linesWhileOpen = LineCount();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  probe.start(5);
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  connect(&giveUp, &QTimer::timeout, this, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+  });
+  giveUp.start(10000);
+  Form1->Edit1->setText(QStringLiteral("12345"));
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);  // returns once the box is closed
+  QVERIFY(boxSeen);
+  QCOMPARE(linesWhileOpen, size_t(3));
+  QVERIFY2(Line(0).startsWith("    Odebrane  "), Line(0).constData());
+  QVERIFY(Line(1).endsWith(": while the box is"));
+  QVERIFY(Line(2).startsWith(" 20 6F 70 65 6E "));
 }
 
 void TestMainWindow::secondaryWindows() {
