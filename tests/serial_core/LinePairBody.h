@@ -1,0 +1,73 @@
+// The component on a real line pair, one body of tests for every back end: each back end
+// instantiates OnLinePair with a way to make a pair whose far end the test drives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "FakeLine.h"
+#include "serial/core/SerialPort.h"
+
+namespace linepair {
+
+// The other end of the line, driven by the test without the component.
+class FarEnd {
+ public:
+  virtual ~FarEnd() = default;
+  // Writes all of bytes, waiting while the line is full; false when the line fails or stop
+  // is raised first.
+  virtual bool Write(std::string_view bytes, const std::atomic<bool>& stop) = 0;
+  // At most max bytes of what arrives within timeoutMs; empty when nothing did.
+  virtual std::string ReadSome(size_t max, int timeoutMs) = 0;
+  // Hangs the line up as the port sees it, once the port has taken from its driver all that
+  // was written to it: a pty drops what it still holds when its peer goes.
+  virtual bool HangUpOnceDelivered() = 0;
+  // The bit rate the port's side of the line is set to, read from the Linux side.
+  virtual uint32_t PortLineBaud() = 0;
+
+  bool Write(std::string_view bytes) {
+    std::atomic<bool> never{false};
+    return Write(bytes, never);
+  }
+};
+
+// A port name the component opens and the far end of the same line; far is null when no pair
+// could be had, with why in the reason.
+struct LinePair {
+  std::string portName;
+  std::unique_ptr<FarEnd> far;
+  std::string reason;
+};
+
+struct BackEnd {
+  const char* name;
+  LinePair (*makePair)();
+};
+
+// The port is the real component over the platform's own back end.
+class OnLinePair : public ::testing::TestWithParam<BackEnd> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<TSerialPort> MakePort();
+  std::string Joined() const;
+  // Exactly n bytes from the far end, or fewer when they do not come within timeoutMs.
+  std::string ReadExactly(size_t n, int timeoutMs = 10000);
+
+  serial::SteadyClock clock;
+  fake::PumpedHandOff handOff;
+  fake::MemoryStore store;
+  LinePair line;
+  std::vector<std::string> clusters;
+  size_t received = 0;
+  std::unique_ptr<TSerialPort> port;
+};
+
+std::string Pattern(size_t n);
+
+}  // namespace linepair

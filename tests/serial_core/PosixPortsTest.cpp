@@ -1,0 +1,134 @@
+// What only the POSIX back end shows: what is opened at all, port names, exclusive locks,
+// refusals and a pty's missing modem lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "serial/core/Device.h"
+#include "serial/core/PortName.h"
+#include "serial/core/SerialPort.h"
+
+namespace {
+
+// A slave path the component opens and the master's descriptor.
+struct LinePair {
+  std::string portName;
+  int peer = -1;
+};
+
+LinePair MakePty() {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return {};
+  close(slave);  // the component opens it by name
+  return {name, master};
+}
+
+class NeverOpened : public ::testing::TestWithParam<const char*> {};
+TEST_P(NeverOpened, NonTerminalIsAFailedOpenAndIsNotOpened) {
+  std::string path = GetParam();
+  if (path == "file") {
+    char tmpl[] = "/tmp/tovik_notatty_XXXXXX";
+    int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path = tmpl;
+  }
+  int in = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(inotify_add_watch(in, path.c_str(), IN_OPEN), 0);
+  auto devices = serial::MakeSystemDeviceFactory();
+  EXPECT_EQ(devices->Open(path), nullptr);
+  char buf[4096];
+  EXPECT_LT(read(in, buf, sizeof buf), 0) << "the path was opened";
+  close(in);
+  if (path != GetParam()) unlink(path.c_str());
+}
+INSTANTIATE_TEST_SUITE_P(Posix, NeverOpened, ::testing::Values("file", "/dev/null", "/dev/zero"));
+
+TEST(PosixPorts, LockedByAnotherIsAFailedOpen) {
+  LinePair p = MakePty();
+  int holder = open(p.portName.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(serial::MakeSystemDeviceFactory()->Open(p.portName), nullptr);
+  close(holder);
+  EXPECT_NE(serial::MakeSystemDeviceFactory()->Open(p.portName), nullptr);
+  close(p.peer);
+}
+
+struct NameCase {
+  std::string name, path;
+};
+class PortNames : public ::testing::TestWithParam<NameCase> {};
+TEST_P(PortNames, MapToDevicePaths) {
+  EXPECT_EQ(serial::PortDevicePath(GetParam().name), GetParam().path);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Posix, PortNames,
+    ::testing::Values(NameCase{"COM1", "/dev/ttyS0"}, NameCase{"COM12", "/dev/ttyS11"},
+                      NameCase{"COM0", "/dev/COM0"}, NameCase{"com2", "/dev/com2"},
+                      NameCase{"COM2x", "/dev/COM2x"}, NameCase{"ttyUSB0", "/dev/ttyUSB0"},
+                      NameCase{"/dev/pts/3", "/dev/pts/3"},
+                      NameCase{"/dev/serial/by-id/" + std::string(100, 'x'),
+                               "/dev/serial/by-id/" + std::string(100, 'x')}));
+
+struct RefusalCase {
+  const char* name;
+  uint8_t dataBits, stopBits;
+  int32_t flow;
+};
+class PosixRefusals : public ::testing::TestWithParam<RefusalCase> {};
+TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
+  LinePair p = MakePty();
+  auto dev = serial::MakeSystemDeviceFactory()->Open(p.portName);
+  ASSERT_NE(dev, nullptr);
+  int view = open(p.portName.c_str(), O_RDWR | O_NOCTTY);
+  serial::LineSettings s;
+  s.baudRate = 57600;
+  ASSERT_TRUE(dev->ApplyLineSettings(s));
+  termios before{};
+  ASSERT_EQ(tcgetattr(view, &before), 0);
+  EXPECT_TRUE(before.c_cflag & CLOCAL);
+  EXPECT_FALSE(before.c_lflag & ICANON);
+  serial::LineSettings bad = s;
+  bad.baudRate = 1200;
+  bad.dataBits = GetParam().dataBits;
+  bad.stopBits = GetParam().stopBits;
+  bad.flowControl = GetParam().flow;
+  EXPECT_FALSE(dev->ApplyLineSettings(bad));
+  termios after{};
+  ASSERT_EQ(tcgetattr(view, &after), 0);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_ospeed, before.c_ospeed);
+  close(view);
+  close(p.peer);
+}
+INSTANTIATE_TEST_SUITE_P(Posix, PosixRefusals,
+                         ::testing::Values(RefusalCase{"FourDataBits", 4, 0, 0},
+                                           RefusalCase{"OneAndAHalfStop", 8, 1, 0},
+                                           RefusalCase{"DsrDtr", 8, 0, kFlowDsrDtr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
+  LinePair p = MakePty();
+  auto dev = serial::MakeSystemDeviceFactory()->Open(p.portName);
+  ASSERT_NE(dev, nullptr);
+  serial::LineSettings s;
+  s.baudRate = 115000;
+  s.parityType = 3;
+  s.stopBits = 2;
+  s.flowControl = kFlowRtsCts;
+  EXPECT_TRUE(dev->ApplyLineSettings(s));
+  dev->SetDTR(true);  // ENOTTY on a pty: neither a failure nor a close
+  dev->SetRTS(false);
+  serial::LineCheck c = dev->Check();
+  EXPECT_FALSE(c.gone);
+  EXPECT_EQ(c.errorFlags, 0u);
+  close(p.peer);
+}
+
+}  // namespace
