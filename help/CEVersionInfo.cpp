@@ -1,12 +1,10 @@
 #include "help/CEVersionInfo.h"
 
-#include "help/ElfSection.h"
-#include "help/VersionBlock.h"
+#include "help/VersionSource.h"
 
 #include <cstdio>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -27,28 +25,6 @@ constexpr struct {
     {"ProductVersion", &TCEVersionInfo::ProductVersion},
     {"Comments", &TCEVersionInfo::Comments},
 };
-
-// Where the version block comes from, and the two look-ups in it. On Linux the block is the
-// executable's ELF section; Windows has GetFileVersionInfoA and VerQueryValueA for the same.
-class VersionSource {
- public:
-  bool Load(const std::string& fileName) {
-    block_ = verinfo::ReadElfSection(fileName, verinfo::kSectionName, verinfo::kMaxBlockSize);
-    return block_.has_value();
-  }
-  std::optional<verinfo::Translation> Translation() const {
-    return verinfo::QueryTranslation(*block_);
-  }
-  std::optional<std::string> String(const std::string& path) const {
-    return verinfo::QueryVersionString(*block_, path);
-  }
-
- private:
-  std::optional<std::vector<uint8_t>> block_;
-};
-
-// The running image itself, even when its file has since been replaced or moved.
-constexpr const char* kOwnExecutable = "/proc/self/exe";
 
 }  // namespace
 
@@ -78,11 +54,11 @@ FileVersionParts SplitFileVersion(std::string_view v) {
 }
 
 TCEVersionInfo::TCEVersionInfo() {
-  GetInfo(kOwnExecutable);
+  GetInfo(verinfo::OwnExecutablePath());
 }
 
 void TCEVersionInfo::GetInfo(const std::string& fileName) {
-  VersionSource source;
+  verinfo::VersionSource source;
   const bool loaded = source.Load(fileName);
   const auto translation = loaded ? source.Translation() : std::nullopt;
   std::string prefix;

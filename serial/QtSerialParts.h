@@ -1,4 +1,5 @@
-// The Qt pieces behind QtSerialPort: the GUI-thread hand-off and the QSettings store.
+// The Qt pieces behind QtSerialPort: the GUI-thread hand-off and the settings store (the
+// registry on Windows, QSettings elsewhere).
 #pragma once
 
 #include <QObject>
@@ -6,6 +7,9 @@
 #include "serial/core/Clock.h"
 #include "serial/core/HandOff.h"
 #include "serial/core/SettingsStore.h"
+#ifdef _WIN32
+#include "serial/core/win32/RegistryStore.h"
+#endif
 
 namespace serial::qt {
 
@@ -29,10 +33,18 @@ class QSettingsStore : public SettingsStore {
             const NamedTexts& values) override;
 };
 
+// On Windows the registry functions write the REG_SZ texts themselves; that store is Qt-free
+// and tested under Wine.
+#ifdef _WIN32
+using SystemSettingsStore = RegistryStore;
+#else
+using SystemSettingsStore = QSettingsStore;
+#endif
+
 struct Parts {
   SteadyClock clock;
   GuiHandOff handOff;
-  QSettingsStore store;
+  SystemSettingsStore store;
 };
 
 }  // namespace serial::qt

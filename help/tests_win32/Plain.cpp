@@ -1,0 +1,4 @@
+// Carries no version resource, for the reader's tests.
+int main() {
+  return 0;
+}
