@@ -14,7 +14,8 @@ std::string Pattern(size_t n) {
 
 void OnLinePair::SetUp() {
   line = GetParam().makePair();
-  if (!line.far) GTEST_SKIP() << line.reason;
+  if (!line.peer && line.noneOffered) GTEST_SKIP() << line.reason;
+  ASSERT_TRUE(line.peer) << line.reason;
   port = MakePort();
   port->OnRxClusterEvent = [this](TSerialPort* p) {
     clusters.push_back(p->TakeNextCluster());
@@ -25,7 +26,7 @@ void OnLinePair::SetUp() {
 
 void OnLinePair::TearDown() {
   port.reset();
-  line.far.reset();
+  line.peer.reset();
 }
 
 std::unique_ptr<TSerialPort> OnLinePair::MakePort() {
@@ -42,7 +43,7 @@ std::string OnLinePair::ReadExactly(size_t n, int timeoutMs) {
   std::string s;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (s.size() < n && std::chrono::steady_clock::now() < end)
-    s += line.far->ReadSome(n - s.size(), 50);
+    s += line.peer->ReadSome(n - s.size(), 50);
   return s;
 }
 
@@ -61,7 +62,7 @@ TEST_P(OnLinePair, SentBytesGoOutExactly) {
 TEST_P(OnLinePair, QuietLineClosesCluster) {
   port->SetRTOExtraDelayTime(20);
   port->SetActive(true);
-  ASSERT_TRUE(line.far->Write(std::string("he\0lo\xFF", 6)));
+  ASSERT_TRUE(line.peer->Write(std::string("he\0lo\xFF", 6)));
   ASSERT_TRUE(handOff.PumpUntil([&] { return !clusters.empty(); }));
   EXPECT_EQ(clusters[0], std::string("he\0lo\xFF", 6));
 }
@@ -71,7 +72,7 @@ TEST_P(OnLinePair, ClusterSizeCutsALongBurst) {
   port->SetClusterSize(8192);
   port->SetActive(true);
   std::string data = Pattern(8192);
-  std::thread writer([&] { line.far->Write(data); });
+  std::thread writer([&] { line.peer->Write(data); });
   bool ok = handOff.PumpUntil([&] { return !clusters.empty(); }, 10000);
   writer.join();
   ASSERT_TRUE(ok);
@@ -82,7 +83,7 @@ TEST_P(OnLinePair, MebibyteArrivesWholeAndInOrder) {
   port->SetRTOExtraDelayTime(50);
   port->SetActive(true);
   std::string data = Pattern(1 << 20);
-  std::thread writer([&] { line.far->Write(data); });
+  std::thread writer([&] { line.peer->Write(data); });
   bool ok = handOff.PumpUntil([&] { return received >= data.size(); }, 60000);
   writer.join();
   ASSERT_TRUE(ok) << received;
@@ -102,10 +103,10 @@ TEST_P(OnLinePair, PeerClosingMidStreamDeliversWhatCameThenCloses) {
   std::string data = Pattern(10000);
   std::atomic<bool> hungUp{false};
   std::thread writer([&] {
-    line.far->Write(data.substr(0, 7000));
+    line.peer->Write(data.substr(0, 7000));
     while (handed < 6000) std::this_thread::yield();
-    line.far->Write(data.substr(7000));
-    hungUp = line.far->HangUpOnceDelivered();
+    line.peer->Write(data.substr(7000));
+    hungUp = line.peer->HangUpOnceDelivered();
   });
   bool ok = handOff.PumpUntil([&] { return !port->Active(); }, 15000);
   writer.join();
@@ -133,7 +134,7 @@ TEST_P(OnLinePair, ClosingUnderFloodIsPromptAndRaisesNothingAfter) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     std::string chunk = Pattern(4096);
-    while (line.far->Write(chunk, stop)) {
+    while (line.peer->Write(chunk, stop)) {
     }
   });
   ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() >= 20; }));
@@ -170,7 +171,7 @@ TEST_P(OnLinePair, WriteTimeOutEndsWithWhatWentOut) {
   std::string got;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!got.ends_with(next) && std::chrono::steady_clock::now() < end)
-    got += line.far->ReadSome(1 << 16, 50);
+    got += line.peer->ReadSome(1 << 16, 50);
   ASSERT_TRUE(got.ends_with(next)) << got.size();
   size_t cut = got.size() - next.size();
   EXPECT_GT(cut, 0u);
@@ -181,9 +182,9 @@ TEST_P(OnLinePair, WriteTimeOutEndsWithWhatWentOut) {
 TEST_P(OnLinePair, StandardBaudRateReachesTheLine) {
   port->SetActive(true);
   ASSERT_TRUE(port->Active());
-  EXPECT_EQ(line.far->PortLineBaud(), 9600u);
+  EXPECT_EQ(line.peer->PortLineBaud(), 9600u);
   port->SetBaudRate(115200);
-  EXPECT_EQ(line.far->PortLineBaud(), 115200u);
+  EXPECT_EQ(line.peer->PortLineBaud(), 115200u);
 }
 
 }  // namespace linepair

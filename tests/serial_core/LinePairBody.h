@@ -36,12 +36,13 @@ class FarEnd {
   }
 };
 
-// A port name the component opens and the far end of the same line; far is null when no pair
-// could be had, with why in the reason.
+// A port name the component opens and the far end of the same line. Without a far end the
+// reason says why: a skip when this machine offers no pairs at all, else a failure.
 struct LinePair {
   std::string portName;
-  std::unique_ptr<FarEnd> far;
+  std::unique_ptr<FarEnd> peer;
   std::string reason;
+  bool noneOffered = false;
 };
 
 struct BackEnd {

@@ -70,10 +70,11 @@ class PtyMaster : public FarEnd {
 LinePair MakePty() {
   int master = -1, slave = -1;
   char name[256] = {};
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return {"", nullptr, "no pty"};
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    return {"", nullptr, "openpty failed", false};
   close(slave);  // the component opens it by name
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  return {name, std::make_unique<PtyMaster>(master, name), ""};
+  return {name, std::make_unique<PtyMaster>(master, name), "", false};
 }
 
 }  // namespace

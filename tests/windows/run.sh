@@ -41,6 +41,13 @@ pair() {  # pair N: COM<N> and COM<N+1>
 }
 pair 40
 pair 42
+# A pair of its own for each line-pair test: "port,far,socat pid,port's tty" entries. A test
+# that hangs its line up ends that socat.
+line_pairs=
+for n in $(seq 50 2 78); do
+  pair "$n"
+  line_pairs+="COM$n,COM$((n + 1)),${socats[-1]},$(readlink -f "$work/tty$n");"
+done
 # A 79-character device name for the cut-name test, on the first line.
 long=$(printf 'tovik%074d' 0)
 ln -sf "$(readlink -f "$work/tty40")" "$WINEPREFIX/dosdevices/$long"
@@ -48,6 +55,7 @@ stty -F "$work/tty42" 9600 -cstopb
 
 export TOVIK_WIN_PORT=COM40 TOVIK_WIN_PEER=COM41 TOVIK_WIN_LONG_PORT=$long
 export TOVIK_WIN_SETTINGS_PORT=COM42
+export TOVIK_WIN_LINE_PAIRS=$line_pairs TOVIK_WIN_WORK=$work
 status=0
 run() {
   echo "== $*"
