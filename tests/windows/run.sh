@@ -18,8 +18,10 @@ work=$(mktemp -d)
 socats=()
 cleanup() {
   set +e
-  for pid in "${socats[@]}"; do kill "$pid" 2>/dev/null; done
+  # Wine first: a pty it opened can be wineserver's controlling terminal, and the hang-up of
+  # its master would make wineserver dump its objects.
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+  for pid in "${socats[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${socats[@]}"; do wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
