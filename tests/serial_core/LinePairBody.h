@@ -49,6 +49,9 @@ struct BackEnd {
   const char* name;
   LinePair (*makePair)();
 };
+inline void PrintTo(const BackEnd& b, std::ostream* os) {
+  *os << b.name;
+}
 
 // The port is the real component over the platform's own back end.
 class OnLinePair : public ::testing::TestWithParam<BackEnd> {
