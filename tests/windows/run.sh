@@ -12,7 +12,7 @@ jobs=${TOVIK_JOBS:-2}
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DTOVIK_CORE_ONLY=ON -DTOVIK_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" -j"$jobs" serial_core_tests windows_tests windows_version_tests
+ninja -C "$build" -j"$jobs" serial_core_tests windows_tests windows_version_tests windows_versioninfo_tests
 
 work=$(mktemp -d)
 socats=()
@@ -67,6 +67,7 @@ run wine "$build/tests/serial_core/serial_core_tests.exe"
 run wine "$build/tests/windows/windows_tests.exe"
 # Code page 1250 as Wine's ANSI code page, as on a Polish Windows.
 run env LC_ALL=pl_PL.UTF-8 wine "$build/tests/windows/windows_version_tests.exe"
+run env LC_ALL=pl_PL.UTF-8 wine "$build/help/tests_win32/windows_versioninfo_tests.exe"
 
 # What SetCommState did to the line, read with termios from the Linux side.
 echo "== line settings of COM42 seen from Linux"
