@@ -34,6 +34,9 @@ constexpr uint32_t kCheckIntervalMs = 75;
 constexpr auto kCloseWait = std::chrono::milliseconds(1125);
 constexpr size_t kReadChunk = 16384;
 constexpr int kReadsPerDrain = 16;
+// What the worker holds for the next cluster while the GUI thread is busy; past it the driver's
+// own queue (and the sender's flow control) takes over.
+constexpr size_t kHoldLimit = size_t(4) << 20;
 
 }  // namespace
 
@@ -249,13 +252,14 @@ struct TSerialPort::Impl {
         buf.clear();
         readRequest = false;
         ref = clock.NowMs();
-        if (!Deliver(std::move(cl), id)) return;
+        if (!Deliver(std::move(cl), id, dev, buf, gone)) return;
         continue;
       }
 
       if (gone) {
         // What came before the device went is handed over first, then the port closes.
-        if (!buf.empty() && !Deliver(Cluster{std::move(buf), 0}, id)) return;
+        std::string rest;
+        if (!buf.empty() && !Deliver(Cluster{std::move(buf), 0}, id, dev, rest, gone)) return;
         handOff.Post([this, alive = alive, id] {
           if (*alive && s.active && guiSession == id) Close();
         });
@@ -278,7 +282,9 @@ struct TSerialPort::Impl {
   }
 
   // Waits until the GUI thread has queued the cluster and run its event, or the port closes.
-  bool Deliver(Cluster cl, uint64_t id) {
+  // Meanwhile the line is drained into next: a driver's queue holds only a few kilobytes, and a
+  // fast sender would otherwise stall on every hand-off.
+  bool Deliver(Cluster cl, uint64_t id, serial::Device& dev, std::string& next, bool& gone) {
     auto t = std::make_shared<Ticket>();
     {
       std::lock_guard lk(mu);
@@ -288,8 +294,22 @@ struct TSerialPort::Impl {
     handOff.Post([this, t, alive = alive, cl = std::move(cl)]() mutable {
       if (*alive) TakeOnGui(*t, std::move(cl));
     });
-    std::unique_lock lk(mu);
-    cv.wait(lk, [&] { return t->done || liveSession != id; });
+    auto settled = [&] { return t->done || liveSession != id; };
+    for (;;) {
+      size_t held = next.size();
+      if (!gone && held < kHoldLimit) gone |= Drain(dev, next);
+      std::unique_lock lk(mu);
+      if (settled()) break;
+      if (next.size() > held && !gone) {
+        // Bytes are flowing: sleep on the line, which the GUI thread's answer also wakes.
+        lk.unlock();
+        if (dev.Wait(kCheckIntervalMs, false) & serial::kWaitHangUp) gone = true;
+        continue;
+      }
+      cv.wait_for(lk, std::chrono::milliseconds(1), settled);
+      if (settled()) break;
+    }
+    std::lock_guard lk(mu);
     if (ticket == t) ticket.reset();
     return liveSession == id;
   }
@@ -310,6 +330,7 @@ struct TSerialPort::Impl {
           t.done = true;
         }
         d->cv.notify_all();
+        if (d->device) d->device->Wake();
       }
     } done{this, t};
     queue.push_back(std::move(cl));

@@ -90,6 +90,37 @@ TEST_P(OnLinePair, MebibyteArrivesWholeAndInOrder) {
   EXPECT_TRUE(Joined() == data);
 }
 
+// A fast sender does not wait for a busy GUI thread: the line is drained during the hand-off.
+TEST_P(OnLinePair, SenderIsNotHeldUpByABusyHandler) {
+  port->SetClusterSize(1);
+  std::atomic<bool> written{false};
+  bool first = true, writtenWhileBusy = false;
+  port->OnRxClusterEvent = [&](TSerialPort* p) {
+    if (first) {
+      first = false;
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!written && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      writtenWhileBusy = written;
+    }
+    clusters.push_back(p->TakeNextCluster());
+    received += clusters.back().size();
+  };
+  port->SetActive(true);
+  ASSERT_TRUE(port->Active());
+  std::string data = Pattern(256 * 1024);
+  std::thread writer([&] {
+    line.peer->Write(data);
+    written = true;
+  });
+  bool ok = handOff.PumpUntil([&] { return received >= data.size(); }, 30000);
+  written = true;  // lets a handler still waiting go when the write never finished
+  writer.join();
+  EXPECT_TRUE(writtenWhileBusy) << "the sender waited for the handler";
+  ASSERT_TRUE(ok) << received;
+  EXPECT_TRUE(Joined() == data);
+}
+
 TEST_P(OnLinePair, PeerClosingMidStreamDeliversWhatCameThenCloses) {
   port->SetRTOExtraDelayTime(60000);  // only ClusterSize or the hang-up closes a cluster
   port->SetClusterSize(6000);
