@@ -9,6 +9,7 @@
 #include <string>
 
 #include "help/CEVersionInfo.h"
+#include "tests/help/VersionKeys.h"
 
 namespace {
 
@@ -34,32 +35,11 @@ std::map<std::string, std::string> OwnStrings() {
   return out;
 }
 
-using Property = std::string TCEVersionInfo::*;
+using verinfo_test::kKeys;
+using verinfo_test::kParts;
+using verinfo_test::Property;
 
-struct KeyCase {
-  const char* key;  // as the texts file spells it
-  Property property;
-};
-
-// The key's spelling differs from the property's in two places: "InternalName" and
-// "LegalTrademarks".
-const KeyCase kKeys[] = {
-    {"CompanyName", &TCEVersionInfo::CompanyName},
-    {"FileDescription", &TCEVersionInfo::FileDescription},
-    {"FileVersion", &TCEVersionInfo::FileVersion},
-    {"InternalName", &TCEVersionInfo::Internalname},
-    {"LegalCopyright", &TCEVersionInfo::LegalCopyright},
-    {"LegalTrademarks", &TCEVersionInfo::LegalTradeMarks},
-    {"OriginalFilename", &TCEVersionInfo::OriginalFilename},
-    {"ProductName", &TCEVersionInfo::ProductName},
-    {"ProductVersion", &TCEVersionInfo::ProductVersion},
-    {"Comments", &TCEVersionInfo::Comments},
-};
-
-const Property kParts[] = {&TCEVersionInfo::MajorVersion, &TCEVersionInfo::MinorVersion,
-                           &TCEVersionInfo::Release, &TCEVersionInfo::Build};
-
-class OwnResource : public ::testing::TestWithParam<KeyCase> {};
+class OwnResource : public ::testing::TestWithParam<verinfo_test::KeyProperty> {};
 
 TEST_P(OwnResource, KeyReadsTheTextItWasMadeFrom) {
   ASSERT_EQ(GetACP(), 1250u) << "run with LC_ALL=pl_PL.UTF-8";

@@ -10,33 +10,15 @@
 #include "help/CEVersionInfo.h"
 #include "help/ElfSection.h"
 #include "help/VersionBlock.h"
+#include "tests/help/VersionKeys.h"
 
 #include <cstring>
 
 namespace {
 
-using Property = std::string TCEVersionInfo::*;
-
-struct KeyProperty {
-  const char* key;
-  Property property;
-};
-
-const KeyProperty kKeys[] = {
-    {"CompanyName", &TCEVersionInfo::CompanyName},
-    {"FileDescription", &TCEVersionInfo::FileDescription},
-    {"FileVersion", &TCEVersionInfo::FileVersion},
-    {"InternalName", &TCEVersionInfo::Internalname},
-    {"LegalCopyright", &TCEVersionInfo::LegalCopyright},
-    {"LegalTrademarks", &TCEVersionInfo::LegalTradeMarks},
-    {"OriginalFilename", &TCEVersionInfo::OriginalFilename},
-    {"ProductName", &TCEVersionInfo::ProductName},
-    {"ProductVersion", &TCEVersionInfo::ProductVersion},
-    {"Comments", &TCEVersionInfo::Comments},
-};
-
-const Property kParts[] = {&TCEVersionInfo::MajorVersion, &TCEVersionInfo::MinorVersion,
-                           &TCEVersionInfo::Release, &TCEVersionInfo::Build};
+using verinfo_test::kKeys;
+using verinfo_test::kParts;
+using verinfo_test::Property;
 
 const std::string kNone(kInfoNotAvailable);
 
