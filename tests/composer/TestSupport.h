@@ -59,6 +59,7 @@ class PtyLine {
   ~PtyLine();
   bool ok() const { return master_ >= 0; }
   QString path() const { return path_; }
+  int master() const { return master_; }
   // Reads from the master until count bytes came or the events stop bringing any.
   QByteArray read(int count);
   void write(const QByteArray& bytes);

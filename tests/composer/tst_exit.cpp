@@ -1,6 +1,7 @@
 // The program's end while bytes keep arriving: the windows made as the entry makes them, the
 // port opened from saved settings on a pty whose peer writes at full speed, then the main
 // window closed by the operator and the windows destroyed in the entry's order.
+#include "TestSupport.h"
 #include "composer/AppShell.h"
 #include "composer/ErrorBox.h"
 #include "composer/Windows.h"
@@ -13,10 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,35 +34,21 @@ constexpr int kRounds = 20;
 // A pty pair whose peer writes to the master as fast as the line takes it until stopped.
 class FloodingPeer {
  public:
-  FloodingPeer() {
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
-    termios raw{};
-    tcgetattr(slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    path_ = QString::fromLocal8Bit(name);
-  }
-  ~FloodingPeer() {
-    Stop();
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  bool ok() const { return master_ >= 0; }
-  QString path() const { return path_; }
+  ~FloodingPeer() { Stop(); }
+  bool ok() const { return line_.ok(); }
+  QString path() const { return line_.path(); }
 
   void Start() {
     writer_ = std::thread([this] {
       char chunk[4096];
       for (size_t i = 0; i < sizeof chunk; ++i) chunk[i] = char(i * 7);
+      const int master = line_.master();
       while (!stop_) {
-        pollfd p{master_, POLLOUT, 0};
-        if (poll(&p, 1, 10) > 0 && (p.revents & POLLOUT))
-          (void)!write(master_, chunk, sizeof chunk);
+        pollfd p{master, POLLOUT, 0};
+        if (poll(&p, 1, 10) > 0 && (p.revents & POLLOUT)) (void)!write(master, chunk, sizeof chunk);
         // Whatever the program sends back is read, so that no queue fills up.
         char sink[4096];
-        while (read(master_, sink, sizeof sink) > 0) {
+        while (read(master, sink, sizeof sink) > 0) {
         }
       }
     });
@@ -75,9 +59,7 @@ class FloodingPeer {
   }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  QString path_;
+  PtyLine line_;
   std::atomic<bool> stop_{false};
   std::thread writer_;
 };
