@@ -295,12 +295,12 @@ struct TSerialPort::Impl {
       if (*alive) TakeOnGui(*t, std::move(cl));
     });
     auto settled = [&] { return t->done || liveSession != id; };
+    const size_t before = next.size();
     for (;;) {
-      size_t held = next.size();
-      if (!gone && held < kHoldLimit) gone |= Drain(dev, next);
+      if (!gone && next.size() < kHoldLimit) gone |= Drain(dev, next);
       std::unique_lock lk(mu);
       if (settled()) break;
-      if (next.size() > held && !gone) {
+      if (next.size() > before && next.size() < kHoldLimit && !gone) {
         // Bytes are flowing: sleep on the line, which the GUI thread's answer also wakes.
         lk.unlock();
         if (dev.Wait(kCheckIntervalMs, false) & serial::kWaitHangUp) gone = true;
