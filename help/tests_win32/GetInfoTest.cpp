@@ -4,36 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <map>
 #include <string>
 
 #include "help/CEVersionInfo.h"
 #include "tests/help/VersionKeys.h"
+#include "tests/windows/VersionStringsFile.h"
 
 namespace {
-
-std::string Cp1250(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-  std::wstring wide(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
-  const int m = WideCharToMultiByte(1250, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(m), '\0');
-  WideCharToMultiByte(1250, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
-  return out;
-}
-
-// Key -> value in code page 1250, as this program's own resource was made.
-std::map<std::string, std::string> OwnStrings() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(OWN_STRINGS);
-  for (std::string line; std::getline(in, line);) {
-    const size_t eq = line.find('=');
-    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-    out[line.substr(0, eq)] = Cp1250(line.substr(eq + 1));
-  }
-  return out;
-}
 
 using verinfo_test::kKeys;
 using verinfo_test::kParts;
@@ -43,7 +20,7 @@ class OwnResource : public ::testing::TestWithParam<verinfo_test::KeyProperty> {
 
 TEST_P(OwnResource, KeyReadsTheTextItWasMadeFrom) {
   ASSERT_EQ(GetACP(), 1250u) << "run with LC_ALL=pl_PL.UTF-8";
-  const auto expected = OwnStrings();
+  const auto expected = verinfo_test::ReadVersionStrings(OWN_STRINGS);
   ASSERT_EQ(expected.count(GetParam().key), 1u) << GetParam().key;
   const TCEVersionInfo own;
   EXPECT_EQ(own.*GetParam().property, expected.at(GetParam().key));

@@ -4,38 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <map>
-
 #include "help/VersionSource.h"
+#include "tests/windows/VersionStringsFile.h"
 
 namespace {
 
-std::string Cp1250(const std::string& utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-  std::wstring wide(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
-  int m = WideCharToMultiByte(1250, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(m), '\0');
-  WideCharToMultiByte(1250, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
-  return out;
-}
-
-// Key -> value in code page 1250, as the sample's resource was made.
-std::map<std::string, std::string> SampleStrings() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(SAMPLE_STRINGS);
-  for (std::string line; std::getline(in, line);) {
-    size_t eq = line.find('=');
-    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-    out[line.substr(0, eq)] = Cp1250(line.substr(eq + 1));
-  }
-  return out;
-}
-
 TEST(VersionResource, GivesTheTextsItWasMadeFrom) {
   ASSERT_EQ(GetACP(), 1250u) << "run with LC_ALL=pl_PL.UTF-8";
-  auto expected = SampleStrings();
+  auto expected = verinfo_test::ReadVersionStrings(SAMPLE_STRINGS);
   ASSERT_EQ(expected.size(), 10u);
   verinfo::VersionSource source;
   ASSERT_TRUE(source.Load(SAMPLE_EXE));
