@@ -16,9 +16,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   googletest libbenchmark-dev
   fonts-liberation2
+  librsvg2-bin
 )
 if [ "$mode" = test ]; then
   packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev)
+  packages+=(dpkg-dev lintian desktop-file-utils appstream file binutils)
   [ -f tests/windows/run.sh ] && packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
@@ -59,7 +61,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 ctest --test-dir build --output-on-failure -j "$jobs" 2>&1 | tee -a "$log" || status=1
-for stage in tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh; do
+for stage in tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh packaging/check.sh; do
   if [ -f "$stage" ]; then
     echo "== $stage"
     bash "$stage" 2>&1 | tee -a "$log" || status=1
@@ -71,6 +73,8 @@ counts=$(awk '
   /^\[  FAILED  \] [0-9]+ tests?, listed below/ { fail += $4 }
   /^fuzz_[a-z0-9_]+: .*no crash$/ { pass += 1 }
   /^fuzz_[a-z0-9_]+: FAILED/ { fail += 1 }
+  /^package check [a-z0-9-]+: passed$/ { pass += 1 }
+  /^package check [a-z0-9-]+: FAILED/ { fail += 1 }
   END { printf "%d %d", pass, fail }' "$log")
 read -r passed failed <<<"$counts"
 [ "$failed" -eq 0 ] || status=1

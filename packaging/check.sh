@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Makes the Debian package in a built folder and checks what it ships: one line per check,
+# "package check NAME: passed" or "package check NAME: FAILED ...". Exits non-zero on any failure.
+# Usage: packaging/check.sh [build folder, by default build]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+
+failures=0
+pass() { echo "package check $1: passed"; }
+fail() {
+  echo "package check $1: FAILED ($2)"
+  failures=$((failures + 1))
+}
+
+# The one version number, as the build was configured with it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+deb="$build/tovik_${version}_${arch}.deb"
+
+rm -f "$deb"
+if (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1 && [ -f "$deb" ]; then
+  pass deb
+else
+  fail deb "cpack -G DEB made no $(basename "$deb"); see $build/cpack.log"
+  echo "tovik packaging: $failures checks failed"
+  exit 1
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg -x "$deb" "$scratch"
+
+# Everything the package promises, where the desktop and the man command look for it.
+missing=()
+for f in usr/bin/tovik \
+  usr/share/applications/tovik.desktop \
+  usr/share/man/man1/tovik.1.gz \
+  usr/share/icons/hicolor/scalable/apps/tovik.svg \
+  usr/share/doc/tovik/copyright usr/share/doc/tovik/changelog.gz \
+  usr/share/doc/tovik/examples/70-tovik-serial.rules; do
+  [ -f "$scratch/$f" ] || missing+=("$f")
+done
+metainfo=("$scratch"/usr/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || missing+=(usr/share/metainfo/*.metainfo.xml)
+if [ ${#missing[@]} -eq 0 ]; then pass contents; else fail contents "missing: ${missing[*]}"; fi
+
+# The udev rule is an example: nothing may land where udev reads rules.
+active=$(find "$scratch" -path '*/udev/rules.d/*' -print)
+if [ -z "$active" ]; then pass udev-example-inactive; else fail udev-example-inactive "$active"; fi
+
+# Each PNG is the size its folder names.
+bad_icons=()
+for png in "$scratch"/usr/share/icons/hicolor/*x*/apps/*.png; do
+  size=$(basename "$(dirname "$(dirname "$png")")")
+  file -b "$png" | grep -q "PNG image data, ${size%x*} x ${size#*x}," || bad_icons+=("$png")
+done
+if [ ${#bad_icons[@]} -eq 0 ]; then pass icon-sizes; else fail icon-sizes "${bad_icons[*]}"; fi
+
+if out=$(desktop-file-validate "$scratch"/usr/share/applications/*.desktop 2>&1) && [ -z "$out" ]; then
+  pass desktop-entries
+else
+  fail desktop-entries "$out"
+fi
+
+if out=$(appstreamcli validate --no-net "${metainfo[@]}" 2>&1); then
+  pass appstream
+else
+  fail appstream "$out"
+fi
+
+# Each shipped text that names a version names this one.
+stale=()
+grep -q "<release version=\"$version\"" "${metainfo[@]}" || stale+=(metainfo)
+zcat "$scratch/usr/share/man/man1/tovik.1.gz" | grep -q "^\.TH .*\"Tovik $version\"" || stale+=(tovik.1)
+zcat "$scratch/usr/share/doc/tovik/changelog.gz" | head -1 | grep -qF "tovik ($version)" || stale+=(changelog)
+if [ ${#stale[@]} -eq 0 ]; then pass version-texts; else fail version-texts "${stale[*]}"; fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+if grep -q 'fonts-liberation2' <<<"$depends" && grep -q 'libqt6widgets6' <<<"$depends"; then
+  pass depends
+else
+  fail depends "Depends: $depends"
+fi
+
+# The stripped program keeps its version block and finds all its libraries.
+bin="$scratch/usr/bin/tovik"
+if readelf -S "$bin" | grep -q '\.tovik_version' && ! ldd "$bin" | grep -q 'not found'; then
+  pass binary
+else
+  fail binary "no version block or unresolved libraries in the unpacked usr/bin/tovik"
+fi
+
+# Lintian: any error or warning fails, except those that wait for the project's owner
+# (lintian-owner-tags; the README's packaging notes list them).
+allowed=$(grep -v '^#' "$here/lintian-owner-tags" | awk 'NF { print $1 }')
+lintian_out=$(lintian "$deb" 2>&1 | grep -E '^[EWI]: ')
+echo "lintian: $(grep -c '^E: ' <<<"$lintian_out") errors, $(grep -c '^W: ' <<<"$lintian_out") warnings, $(grep -c '^I: ' <<<"$lintian_out") info"
+[ -n "$lintian_out" ] && sed 's/^/  /' <<<"$lintian_out"
+unexpected=$(grep -E '^[EW]: ' <<<"$lintian_out" | awk '{ print $3 }' | grep -vxF -f <(echo "$allowed") || true)
+if [ -z "$unexpected" ]; then
+  pass lintian
+else
+  fail lintian "$(echo $unexpected)"
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "tovik packaging: all checks passed ($(basename "$deb"))"
+else
+  echo "tovik packaging: $failures checks failed"
+fi
+[ "$failures" -eq 0 ]
