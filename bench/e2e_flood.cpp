@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/ErrorBox.h"
 #include "composer/AppShell.h"
-#include "composer/ErrorBox.h"
 #include "composer/Windows.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"

@@ -1,6 +1,6 @@
 #include "composer/Frame.h"
 
-#include "composer/HexDigits.h"
+#include "common/HexDigits.h"
 
 std::string DecodeEscapes(std::string_view frameText) {
   std::string out;

@@ -1,6 +1,6 @@
 // The program's entry: the application, its four windows and the message loop.
+#include "common/ErrorBox.h"
 #include "composer/AppShell.h"
-#include "composer/ErrorBox.h"
 #include "composer/Windows.h"
 #include "composer/ZTRTp.h"
 

@@ -1,11 +1,11 @@
 // The main window's handlers.
 #include "composer/ZTRTp.h"
 
-#include "composer/Cp1250.h"
-#include "composer/ErrorBox.h"
+#include "common/ErrorBox.h"
+#include "common/HexDigits.h"
+#include "common/QtText.h"
 #include "composer/Fields.h"
 #include "composer/Frame.h"
-#include "composer/HexDigits.h"
 #include "composer/StrToInt.h"
 #include "help/Pomoc.h"
 #include "monitor/Headers.h"

@@ -1,5 +1,5 @@
 // The main window's making and unmaking, and the binding of its events to the handlers.
-#include "composer/ErrorBox.h"
+#include "common/ErrorBox.h"
 #include "composer/ZTRTp.h"
 
 #include <QComboBox>

@@ -1,11 +1,10 @@
 #include "help/VersionBlock.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+
+#include "common/Cp1250.h"
 
 namespace verinfo {
 
@@ -127,38 +126,11 @@ std::optional<Node> FindChild(std::span<const uint8_t> b, const Node& parent,
   return std::nullopt;
 }
 
-// Code page 1250 from UTF-16LE, each character the code page lacks becoming "?".
+// Code page 1250 from UTF-16LE.
 std::string ToCp1250(std::span<const uint8_t> utf16) {
-  std::string out;
-  iconv_t cd = iconv_open("WINDOWS-1250", "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
-      const uint16_t c = Word(utf16, i);
-      out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    }
-    return out;
-  }
-  char* in = const_cast<char*>(reinterpret_cast<const char*>(utf16.data()));
-  std::size_t inLeft = utf16.size() & ~std::size_t{1};
-  char buffer[256];
-  while (inLeft > 0) {
-    char* o = buffer;
-    std::size_t oLeft = sizeof buffer;
-    const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-    out.append(buffer, o);
-    if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-    out.push_back('?');
-    // A surrogate pair is one character; anything else unconvertible is one code unit.
-    const uint16_t c =
-        static_cast<uint16_t>(static_cast<uint8_t>(in[0]) | static_cast<uint8_t>(in[1]) << 8);
-    const bool pair =
-        c >= 0xD800 && c < 0xDC00 && inLeft >= 4 && (static_cast<uint8_t>(in[3]) & 0xFC) == 0xDC;
-    const std::size_t skip = pair ? 4 : 2;
-    in += skip;
-    inLeft -= skip;
-  }
-  iconv_close(cd);
-  return out;
+  std::u16string text(utf16.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = Word(utf16, 2 * i);
+  return Cp1250FromUtf16(text);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "common/HexDigits.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -19,12 +21,11 @@ constexpr char kControlMark = 127;
 
 // Each cell as " XY" plus a spare byte, so a cell is one four-byte copy that the next overwrites.
 constexpr std::array<char, 1024> MakeCells() {
-  constexpr char kDigits[] = "0123456789ABCDEF";
   std::array<char, 1024> cells{};
   for (int b = 0; b < 256; ++b) {
     cells[4 * b] = ' ';
-    cells[4 * b + 1] = kDigits[b >> 4];
-    cells[4 * b + 2] = kDigits[b & 15];
+    cells[4 * b + 1] = kHexDigits[b >> 4];
+    cells[4 * b + 2] = kHexDigits[b & 15];
     cells[4 * b + 3] = ' ';
   }
   return cells;

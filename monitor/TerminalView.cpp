@@ -1,12 +1,12 @@
 #include "monitor/TerminalView.h"
 
-#include <QByteArrayView>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTextDocumentFragment>
 #include <cmath>
+
+#include "common/QtText.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ constexpr char16_t kControlBox = u'\u25A1';
 QString Shown(const TerminalLines& lines) {
   std::string_view bytes = lines.Text();
   if (!bytes.empty()) bytes.remove_suffix(1);  // the last line's end
-  QStringDecoder decode("windows-1250");
-  QString text = decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  QString text = FromCp1250(bytes);
   text.replace(QChar(127), QChar(kControlBox));
   // A text layout lets spaces hang past the edge instead of wrapping them; non-breaking spaces
   // wrap like any other character, and copying turns them back into spaces.

@@ -1,10 +1,9 @@
 #include "serial/QtSerial.h"
 
 #include <QSettings>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 
+#include "common/QtText.h"
 #include "serial/QtSerialParts.h"
 #include "serial/core/Device.h"
 
@@ -16,28 +15,10 @@ void GuiHandOff::Post(std::function<void()> fn) {
 
 namespace {
 
-QString Text(const std::string& bytes) {
-  QStringDecoder decode("windows-1250");
-  return decode(QByteArray::fromStdString(bytes));
-}
-
-std::string Bytes(const QString& text) {
-  QStringEncoder encode("windows-1250");
-  QByteArray b = encode(text);
-  return b.toStdString();
-}
-
-// Text when it goes through code page 1250 and back unchanged, else the raw bytes.
-QVariant Stored(const std::string& bytes) {
-  QString t = Text(bytes);
-  if (Bytes(t) == bytes) return t;
-  return QByteArray::fromStdString(bytes);
-}
-
 std::unique_ptr<QSettings> Open(const std::string& keyPath, const std::string& section) {
   std::string organisation = keyPath.substr(keyPath.rfind('\\') + 1);
   auto s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       Text(organisation), Text(section));
+                                       FromCp1250(organisation), FromCp1250(section));
   s->setFallbacksEnabled(false);
   s->setAtomicSyncRequired(true);
   return s;
@@ -51,20 +32,20 @@ std::vector<StoredValue> QSettingsStore::Load(const std::string& keyPath,
   auto settings = Open(keyPath, section);
   std::vector<StoredValue> out;
   for (const std::string& name : names) {
-    QVariant v = settings->value(Text(name));
+    QVariant v = settings->value(FromCp1250(name));
     StoredValue r;
     switch (v.typeId()) {
       case QMetaType::UnknownType:
         break;
       case QMetaType::QString:
-        r = {StoredValue::kText, Bytes(v.toString())};
+        r = {StoredValue::kText, ToCp1250(v.toString())};
         break;
       case QMetaType::QByteArray:
         r = {StoredValue::kText, v.toByteArray().toStdString()};
         break;
       // An unquoted text holding commas comes back as a list.
       case QMetaType::QStringList:
-        r = {StoredValue::kText, Bytes(v.toStringList().join(QLatin1Char(',')))};
+        r = {StoredValue::kText, ToCp1250(v.toStringList().join(QLatin1Char(',')))};
         break;
       default:
         r.kind = StoredValue::kUnreadable;
@@ -78,7 +59,7 @@ std::vector<StoredValue> QSettingsStore::Load(const std::string& keyPath,
 bool QSettingsStore::Save(const std::string& keyPath, const std::string& section,
                           const NamedTexts& values) {
   auto settings = Open(keyPath, section);
-  for (const auto& [name, text] : values) settings->setValue(Text(name), Stored(text));
+  for (const auto& [name, text] : values) settings->setValue(FromCp1250(name), FromCp1250(text));
   settings->sync();
   return settings->status() == QSettings::NoError;
 }

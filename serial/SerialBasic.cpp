@@ -6,9 +6,9 @@
 #include <array>
 #include <exception>
 
-#include "composer/Cp1250.h"
-#include "composer/ErrorBox.h"
-#include "composer/StrToInt.h"
+#include "common/ErrorBox.h"
+#include "common/IntegerText.h"
+#include "common/QtText.h"
 #include "serial/core/SerialPort.h"
 #include "ui_SerialBasic.h"
 
@@ -33,11 +33,8 @@ constexpr uint32_t kBaudDefault = 9600;
 constexpr uint8_t kDataBitsDefault = 8;
 
 uint32_t BaudOf(const QString& item) {
-  try {
-    return uint32_t(StrToInt(ToCp1250(item)));
-  } catch (const EConvertError&) {
-    return kBaudDefault;
-  }
+  const std::optional<int64_t> value = ReadInteger(ToCp1250(item), kInt32Pattern);
+  return value ? uint32_t(*value) : kBaudDefault;
 }
 
 void SelectText(QComboBox* list, const QString& text, int fallback) {

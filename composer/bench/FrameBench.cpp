@@ -1,7 +1,7 @@
 // Speed of the send path's pure work, as ratios against a reference run in the same go:
 // frame assembly and escape decoding against copying the same text, and the code page 1250
 // encoding of the data field against Qt's Latin-1 conversion of the same text.
-#include "composer/Cp1250.h"
+#include "common/QtText.h"
 #include "composer/Frame.h"
 
 #include <QString>

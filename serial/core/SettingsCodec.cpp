@@ -1,7 +1,8 @@
 #include "serial/core/SettingsCodec.h"
 
-#include <limits>
 #include <type_traits>
+
+#include "common/IntegerText.h"
 
 namespace serial {
 namespace {
@@ -60,51 +61,15 @@ void Decode(const std::string& text, char& v) {
   v = text.empty() ? char(0) : text[0];
 }
 void Decode(const std::string& text, bool& v) {
-  auto n = ParseStoredInteger(text);
-  if (n && *n >= std::numeric_limits<int32_t>::min() && *n <= std::numeric_limits<int32_t>::max())
-    v = *n != 0;
+  if (const auto n = ReadInteger(text, RangeOf<int32_t>())) v = *n != 0;
 }
 template <class T>
 void Decode(const std::string& text, T& v) {
   static_assert(std::is_integral_v<T>);
-  auto n = ParseStoredInteger(text);
-  if (n && *n >= int64_t(std::numeric_limits<T>::min()) &&
-      *n <= int64_t(std::numeric_limits<T>::max()))
-    v = static_cast<T>(*n);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  if (const auto n = ReadInteger(text, RangeOf<T>())) v = static_cast<T>(*n);
 }
 
 }  // namespace
-
-std::optional<int64_t> ParseStoredInteger(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size() && t[i] == ' ') ++i;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  int base = 10;
-  if (i < t.size() && t[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i == t.size()) return std::nullopt;
-  uint64_t v = 0;
-  for (; i < t.size(); ++i) {
-    int d = base == 16 ? HexDigit(t[i]) : (t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1);
-    if (d < 0) return std::nullopt;
-    if (v > (uint64_t(std::numeric_limits<int64_t>::max()) - d) / base) return std::nullopt;
-    v = v * base + d;
-  }
-  return negative ? -int64_t(v) : int64_t(v);
-}
 
 const std::vector<std::string>& SettingNames() {
   static const std::vector<std::string> names = [] {

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "serial/core/SettingsStore.h"
@@ -53,9 +51,5 @@ NamedTexts EncodeSettings(const PortSettings& s);
 // Texts in the order of SettingNames(); a value missing, unreadable, not an integer or out of
 // its property's range takes its default, and the others are still read.
 PortSettings DecodeSettings(const std::vector<StoredValue>& values);
-
-// Optional leading spaces, an optional sign, then decimal digits or "$"/"0x" and hexadecimal
-// digits; nothing may follow. Empty when not an integer or beyond 64 bits.
-std::optional<int64_t> ParseStoredInteger(std::string_view text);
 
 }  // namespace serial

@@ -1,8 +1,8 @@
 // The message boxes, the error guard, the code page conversions and the end of the program.
 #include "TestSupport.h"
+#include "common/ErrorBox.h"
+#include "common/QtText.h"
 #include "composer/AppShell.h"
-#include "composer/Cp1250.h"
-#include "composer/ErrorBox.h"
 #include "composer/StrToInt.h"
 
 #include <QtTest>

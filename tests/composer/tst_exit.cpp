@@ -2,8 +2,8 @@
 // port opened from saved settings on a pty whose peer writes at full speed, then the main
 // window closed by the operator and the windows destroyed in the entry's order.
 #include "TestSupport.h"
+#include "common/ErrorBox.h"
 #include "composer/AppShell.h"
-#include "composer/ErrorBox.h"
 #include "composer/Windows.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"

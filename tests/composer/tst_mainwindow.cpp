@@ -1,7 +1,7 @@
 // The main window under the offscreen platform, with the real terminal, help window, settings
 // dialog and serial component; the serial line is a pseudo-terminal.
 #include "TestSupport.h"
-#include "composer/ErrorBox.h"
+#include "common/ErrorBox.h"
 #include "composer/ZTRTp.h"
 #include "help/Pomoc.h"
 #include "monitor/Terminal.h"

@@ -161,6 +161,18 @@ class TestQtSerial : public QObject {
     QCOMPARE(port.ClusterSize(), uint16_t(99));
     QCOMPARE(port.ErrorNoise(), uint8_t(9));
   }
+
+  // A character code page 1250 lacks comes back as "?", as everywhere else in the program.
+  void lackingCharacterReadsAsQuestionMark() {
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tovik");
+    QFile f(ConfFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[General]\nCommPort=/dev/tty\xe4\xb8\xad\xc5\x82\n");
+    f.close();
+    QtSerialPort port;
+    port.LoadSettings("Software\\Tovik", "Tovik");
+    QCOMPARE(port.CommPort(), std::string("/dev/tty?\xB3"));
+  }
 };
 
 int main(int argc, char** argv) {

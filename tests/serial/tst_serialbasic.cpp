@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "composer/ErrorBox.h"
+#include "common/ErrorBox.h"
 #include "serial/SerialBasic.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"

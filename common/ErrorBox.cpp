@@ -1,6 +1,6 @@
-#include "composer/ErrorBox.h"
+#include "common/ErrorBox.h"
 
-#include "composer/Cp1250.h"
+#include "common/QtText.h"
 
 #include <QMessageBox>
 

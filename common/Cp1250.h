@@ -1,0 +1,13 @@
+// Code page 1250, the one conversion between its bytes and UTF-16 text. Every byte 00-FF has a
+// character: the five bytes the code page leaves undefined (81, 83, 88, 90, 98) stand for
+// U+0081, U+0083, U+0088, U+0090 and U+0098, so any byte string comes back unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A character that code page 1250 lacks becomes "?"; a surrogate pair is one character.
+std::string Cp1250FromUtf16(std::u16string_view text);
+std::u16string Utf16FromCp1250(std::string_view bytes);
+// The same into a buffer of bytes.size() characters.
+void Utf16FromCp1250(std::string_view bytes, char16_t* out);
