@@ -9,6 +9,7 @@
 #include "common/ErrorBox.h"
 #include "common/IntegerText.h"
 #include "common/QtText.h"
+#include "serial/core/Defaults.h"
 #include "serial/core/SerialPort.h"
 #include "ui_SerialBasic.h"
 
@@ -29,12 +30,10 @@ constexpr std::array<int32_t, 4> kFlowCodes = {kFlowNone, kFlowXonXoff, kFlowRts
 constexpr int kPortFallback = 1;  // "COM2"
 constexpr int kBaudFallback = 6;  // "9600"
 constexpr int kDataFallback = 4;  // "8 Bit"
-constexpr uint32_t kBaudDefault = 9600;
-constexpr uint8_t kDataBitsDefault = 8;
 
 uint32_t BaudOf(const QString& item) {
   const std::optional<int64_t> value = ReadInteger(ToCp1250(item), kInt32Pattern);
-  return value ? uint32_t(*value) : kBaudDefault;
+  return value ? uint32_t(*value) : serial::defaults::kBaudRate;
 }
 
 void SelectText(QComboBox* list, const QString& text, int fallback) {
@@ -118,7 +117,7 @@ void TSerialBasicDLG::DialogToPort(TSerialPort& port) {
   port.SetBaudRate(BaudOf(ui->CBBaud->currentText()));
   const QString data = ui->CBData->currentText();
   port.SetDataBits(!data.isEmpty() && data[0].isDigit() ? uint8_t(data[0].digitValue())
-                                                        : kDataBitsDefault);
+                                                        : serial::defaults::kDataBits);
   port.SetStopBits(uint8_t(ui->CBStop->currentIndex()));
   port.SetParityType(uint8_t(ui->CBParity->currentIndex()));
   const int flow = ui->CBFlow->currentIndex();

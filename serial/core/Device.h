@@ -1,5 +1,5 @@
 // The device back end under the link's rules: one open line and the factory that opens it.
-// Kept small and OS-neutral so a Win32 back end can stand beside the POSIX one.
+// Kept small and OS-neutral so a Win32 back end can stand beside the Linux one.
 #pragma once
 
 #include <cstddef>
@@ -7,25 +7,28 @@
 #include <memory>
 #include <string>
 
+#include "serial/core/Defaults.h"
+
 namespace serial {
 
-// What the line is set to; the flow-control code is the DCB flag bits of TSerialPort.
+// What the line is set to, made from the port's settings (SerialPort.h describes each); the
+// flow-control code is the DCB flag bits of LineCodes.h.
 struct LineSettings {
-  uint32_t baudRate = 9600;
-  uint8_t dataBits = 8;
-  uint8_t stopBits = 0;    // 0 one, 1 one and a half, 2 two
-  uint8_t parityType = 0;  // 0 none, 1 odd, 2 even, 3 mark, 4 space
-  int32_t flowControl = 0;
-  bool parityErrorReplacement = false;
-  char parityErrorChar = 0;
-  bool stripNullChars = false;
-  char eventChar = 0;
-  char xonChar = 0x11;
-  char xoffChar = 0x13;
-  uint32_t xonLimit = 0;  // bytes
+  uint32_t baudRate = defaults::kBaudRate;
+  uint8_t dataBits = defaults::kDataBits;
+  uint8_t stopBits = defaults::kStopBits;
+  uint8_t parityType = defaults::kParityType;
+  int32_t flowControl = defaults::kFlowControl;
+  bool parityErrorReplacement = defaults::kParityErrorReplacement;
+  char parityErrorChar = defaults::kParityErrorChar;
+  bool stripNullChars = defaults::kStripNullChars;
+  char eventChar = defaults::kEventChar;
+  char xonChar = defaults::kXonChar;
+  char xoffChar = defaults::kXoffChar;
+  uint32_t xonLimit = 0;  // bytes, from RxQueueSize and XONLimDiv
   uint32_t xoffLimit = 0;
-  uint16_t rxQueueSize = 4096;
-  uint16_t txQueueSize = 4096;
+  uint16_t rxQueueSize = defaults::kRxQueueSize;
+  uint16_t txQueueSize = defaults::kTxQueueSize;
 };
 
 // Line-error flags of a check.

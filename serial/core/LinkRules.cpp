@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "serial/core/Device.h"
+
 namespace serial {
 
 uint32_t CharTimeForBaud(uint32_t baudRate) {
@@ -45,6 +47,13 @@ bool QuietLineDue(uint32_t waitedMs, size_t n, uint32_t charTimeUs, uint16_t ext
 uint64_t QuietLineDueAfterMs(size_t n, uint32_t charTimeUs, uint16_t extraMs) {
   uint64_t t = ThresholdUs(n, charTimeUs, extraMs);
   return t == UINT64_MAX ? UINT64_MAX : t / 1000 + 1;
+}
+
+bool ClusterDue(const ClusterLook& l) {
+  if (l.bytes == 0) return false;
+  return l.readRequest || l.bytes >= l.clusterSize ||
+         QuietLineDue(l.waitedMs, l.bytes, l.rtoCharUs, l.rtoExtraMs) ||
+         (l.errorFlags & kErrReceiveMask) != 0;
 }
 
 }  // namespace serial

@@ -5,7 +5,7 @@
 
 namespace serial {
 
-// POSIX: "COMn" (n >= 1) is /dev/ttyS<n-1>, a name beginning with "/" is a path as it stands,
+// Linux: "COMn" (n >= 1) is /dev/ttyS<n-1>, a name beginning with "/" is a path as it stands,
 // any other name is /dev/<name>. The name is used whole.
 std::string PortDevicePath(const std::string& portName);
 

@@ -244,9 +244,13 @@ struct TSerialPort::Impl {
       uint32_t now = clock.NowMs();
       if (n == 0) {
         ref = now;
-      } else if (readRequest || n >= clusterSize ||
-                 serial::QuietLineDue(now - ref, n, rtoChar, rtoExtra) ||
-                 (c.errorFlags & serial::kErrReceiveMask)) {
+      } else if (serial::ClusterDue({.bytes = n,
+                                     .waitedMs = now - ref,
+                                     .errorFlags = c.errorFlags,
+                                     .readRequest = readRequest,
+                                     .clusterSize = clusterSize,
+                                     .rtoCharUs = rtoChar,
+                                     .rtoExtraMs = rtoExtra})) {
         gone |= Drain(dev, buf);
         Cluster cl{std::move(buf), c.errorFlags};
         buf.clear();

@@ -1,6 +1,6 @@
 // The serial port component: settings, send rules, the cluster rule and the cluster queue.
 // Standard C++ only; the device, the clock, the hand-off to the GUI thread and the settings
-// store are interfaces, so the same rules run over a POSIX tty, a Win32 handle or a fake line.
+// store are interfaces, so the same rules run over a Linux tty, a Win32 handle or a fake line.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "serial/core/LineCodes.h"
+
 namespace serial {
 
-class Device;         // Device.h: one open line (POSIX tty, Win32 handle, or a fake in tests)
+class Device;         // Device.h: one open line (Linux tty, Win32 handle, or a fake in tests)
 class DeviceFactory;  // Device.h: opens a Device by port name
 class Clock;          // Clock.h: millisecond tick count (modulo 2^32) and sleeping
 class HandOff;        // HandOff.h: runs a function on the GUI thread
 class SettingsStore;  // SettingsStore.h: the 27 saved values as text
 
 }  // namespace serial
-
-// Flow-control codes: bits of the Windows DCB flag word.
-enum : int32_t {
-  kFlowNone = 0,
-  kFlowXonXoff = 0x0380,
-  kFlowRtsCts = 0x2004,
-  kFlowDsrDtr = 0x0028,
-};
 
 class TSerialPort {
  public:
@@ -36,61 +30,97 @@ class TSerialPort {
   TSerialPort(const TSerialPort&) = delete;
   TSerialPort& operator=(const TSerialPort&) = delete;
 
-  // Settings. A setter given the value the property holds does nothing.
+  // Settings. A setter given the value the property holds does nothing. Defaults are in
+  // Defaults.h. "At once" means: while the port is open the line is set again there and then;
+  // a setting the driver refuses leaves the line as it was and the property as set. The values
+  // the 27 saved settings take from a store are not capped (SettingsCodec.h).
+
+  // The port's name: "COMn", a name under /dev or a device path on Linux (PortName.h), "COMn"
+  // or a device name on Windows. Compared exactly; a change while open closes the port and
+  // opens the new one.
   const std::string& CommPort() const;
   void SetCommPort(const std::string& v);
+  // Bits per second, any value the driver takes (Linux refuses 0). At once; with XTOAuto on, it
+  // also sets both character times from the baud rate.
   uint32_t BaudRate() const;
   void SetBaudRate(uint32_t v);
+  // 5 to 8 (Windows also takes 4). At once.
   uint8_t DataBits() const;
   void SetDataBits(uint8_t v);
+  // kStopBitsOne, kStopBitsOneAndHalf or kStopBitsTwo (LineCodes.h); Linux refuses one and a
+  // half. At once.
   uint8_t StopBits() const;
   void SetStopBits(uint8_t v);
+  // kParityNone, Odd, Even, Mark or Space (LineCodes.h). At once.
   uint8_t ParityType() const;
   void SetParityType(uint8_t v);
+  // DCB flag bits (LineCodes.h), usually kFlowNone, kFlowXonXoff, kFlowRtsCts or kFlowDsrDtr;
+  // Linux refuses the DSR/DTR handshake. At once.
   int32_t FlowControl() const;
   void SetFlowControl(int32_t v);
+  // When on, a byte received with a parity error arrives as ParityErrorChar. At once.
   bool ParityErrorReplacement() const;
   void SetParityErrorReplacement(bool v);
   char ParityErrorChar() const;
   void SetParityErrorChar(char v);
+  // When on, received 0 bytes are dropped before they reach a cluster. At once.
   bool StripNullChars() const;
   void SetStripNullChars(bool v);
+  // The driver's event character (Windows; Linux has none). At once.
   char EventChar() const;
   void SetEventChar(char v);
+  // The characters of XON/XOFF flow control. At once.
   char XONChar() const;
   void SetXONChar(char v);
   char XOFFChar() const;
   void SetXOFFChar(char v);
+  // XON and XOFF limits in percent of RxQueueSize, 0 to 100 (a larger value is set as 100).
+  // At once.
   uint8_t XONLimDiv() const;
   void SetXONLimDiv(uint8_t v);
   uint8_t XOFFLimDiv() const;
   void SetXOFFLimDiv(uint8_t v);
+  // The driver queue sizes asked for at the next setting of the line, in bytes (Windows; Linux
+  // keeps its own).
   uint16_t RxQueueSize() const;
   void SetRxQueueSize(uint16_t v);
   uint16_t TxQueueSize() const;
   void SetTxQueueSize(uint16_t v);
+  // Bytes at which a cluster closes (0: whatever the worker finds at a look). From the
+  // worker's next look at the line.
   uint16_t ClusterSize() const;
   void SetClusterSize(uint16_t v);
+  // The quiet-line time that closes a cluster of n bytes: n * RTOCharDelayTime microseconds
+  // plus RTOExtraDelayTime milliseconds (LinkRules.h). From the worker's next look.
   uint32_t RTOCharDelayTime() const;
   void SetRTOCharDelayTime(uint32_t v);
   uint16_t RTOExtraDelayTime() const;
   void SetRTOExtraDelayTime(uint16_t v);
+  // The time-out of a send of n bytes: n * WTOCharDelayTime microseconds plus
+  // WTOExtraDelayTime milliseconds. From the next Send.
   uint32_t WTOCharDelayTime() const;
   void SetWTOCharDelayTime(uint32_t v);
   uint16_t WTOExtraDelayTime() const;
   void SetWTOExtraDelayTime(uint16_t v);
+  // When on, both character times follow BaudRate (LinkRules.h's table): switching it on sets
+  // them at once, and so does each change of BaudRate.
   bool XTOAuto() const;
   void SetXTOAuto(bool v);
+  // The modem lines and the break state. At once while open; opening raises RTS and DTR.
   bool RTSState() const;
   void SetRTSState(bool v);
   bool DTRState() const;
   void SetDTRState(bool v);
   bool BREAKState() const;
   void SetBREAKState(bool v);
+  // 0 to 255, kept and saved for the program; the link does not use it.
   uint8_t ErrorNoise() const;
   void SetErrorNoise(uint8_t v);
+  // Not saved. Set, it closes the bytes gathered so far as a cluster at the worker's next look
+  // and falls back to false.
   bool ReadRequest() const;
   void SetReadRequest(bool v);
+  // Opens (true) or closes (false) the port; an open that fails leaves it false.
   bool Active() const;
   void SetActive(bool v);
 

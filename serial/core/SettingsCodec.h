@@ -1,4 +1,4 @@
-// The saved settings: the 27 values, their names, order, text encodings and defaults.
+// The saved settings: the 27 values, their names, order and text encodings.
 // Pure code: the store only moves texts.
 #pragma once
 
@@ -6,39 +6,40 @@
 #include <string>
 #include <vector>
 
+#include "serial/core/Defaults.h"
 #include "serial/core/SettingsStore.h"
 
 namespace serial {
 
-// Every saved property with the default it takes when nothing is stored.
+// Every saved property, starting from its default (Defaults.h).
 struct PortSettings {
-  std::string commPort = "COM2";
-  uint32_t baudRate = 9600;
-  uint8_t parityType = 0;
-  char parityErrorChar = 0;
-  bool parityErrorReplacement = false;
-  uint8_t stopBits = 0;
-  uint8_t dataBits = 8;
-  char xonChar = 0x11;
-  char xoffChar = 0x13;
-  uint8_t xonLimDiv = 33;
-  uint8_t xoffLimDiv = 33;
-  int32_t flowControl = 0;
-  bool stripNullChars = false;
-  char eventChar = 0;
-  uint32_t rtoCharDelayTime = 1100;
-  uint16_t rtoExtraDelayTime = 250;
-  uint16_t clusterSize = 3072;
-  uint16_t rxQueueSize = 4096;
-  uint16_t txQueueSize = 4096;
-  uint32_t wtoCharDelayTime = 1100;
-  uint16_t wtoExtraDelayTime = 250;
-  bool xtoAuto = true;
-  bool rtsState = true;
-  bool dtrState = true;
-  bool breakState = false;
-  uint8_t errorNoise = 2;
-  bool active = false;
+  std::string commPort = defaults::kCommPort;
+  uint32_t baudRate = defaults::kBaudRate;
+  uint8_t parityType = defaults::kParityType;
+  char parityErrorChar = defaults::kParityErrorChar;
+  bool parityErrorReplacement = defaults::kParityErrorReplacement;
+  uint8_t stopBits = defaults::kStopBits;
+  uint8_t dataBits = defaults::kDataBits;
+  char xonChar = defaults::kXonChar;
+  char xoffChar = defaults::kXoffChar;
+  uint8_t xonLimDiv = defaults::kXonLimDiv;
+  uint8_t xoffLimDiv = defaults::kXoffLimDiv;
+  int32_t flowControl = defaults::kFlowControl;
+  bool stripNullChars = defaults::kStripNullChars;
+  char eventChar = defaults::kEventChar;
+  uint32_t rtoCharDelayTime = defaults::kRtoCharDelayTime;
+  uint16_t rtoExtraDelayTime = defaults::kRtoExtraDelayTime;
+  uint16_t clusterSize = defaults::kClusterSize;
+  uint16_t rxQueueSize = defaults::kRxQueueSize;
+  uint16_t txQueueSize = defaults::kTxQueueSize;
+  uint32_t wtoCharDelayTime = defaults::kWtoCharDelayTime;
+  uint16_t wtoExtraDelayTime = defaults::kWtoExtraDelayTime;
+  bool xtoAuto = defaults::kXtoAuto;
+  bool rtsState = defaults::kRtsState;
+  bool dtrState = defaults::kDtrState;
+  bool breakState = defaults::kBreakState;
+  uint8_t errorNoise = defaults::kErrorNoise;
+  bool active = defaults::kActive;
 
   bool operator==(const PortSettings&) const = default;
 };

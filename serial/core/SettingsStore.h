@@ -1,4 +1,4 @@
-// Where the 27 saved values live as text (QSettings on POSIX, the registry on Windows).
+// Where the 27 saved values live as text (QSettings on Linux, the registry on Windows).
 #pragma once
 
 #include <string>

@@ -40,6 +40,45 @@ TEST(QuietLine, ComparisonIsStrictAndUnrounded) {
   EXPECT_FALSE(serial::QuietLineDue(0xFFFFFFFF, 100000000, 4000000000u, 0));
 }
 
+struct ClusterCase {
+  const char* name;
+  serial::ClusterLook look;
+  bool due;
+};
+class Cluster : public ::testing::TestWithParam<ClusterCase> {};
+TEST_P(Cluster, ClosesOnItsFourConditions) {
+  EXPECT_EQ(serial::ClusterDue(GetParam().look), GetParam().due);
+}
+// 10 bytes at 1100 us each and 250 ms extra: quiet after more than 261 ms.
+constexpr serial::ClusterLook kGathering{.bytes = 10,
+                                         .waitedMs = 261,
+                                         .errorFlags = 0,
+                                         .readRequest = false,
+                                         .clusterSize = 3072,
+                                         .rtoCharUs = 1100,
+                                         .rtoExtraMs = 250};
+constexpr serial::ClusterLook With(serial::ClusterLook l, size_t bytes, uint32_t waitedMs,
+                                   uint32_t errorFlags, bool readRequest) {
+  l.bytes = bytes;
+  l.waitedMs = waitedMs;
+  l.errorFlags = errorFlags;
+  l.readRequest = readRequest;
+  return l;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cluster,
+    ::testing::Values(
+        ClusterCase{"StillGathering", kGathering, false},
+        ClusterCase{"QuietLine", With(kGathering, 10, 262, 0, false), true},
+        ClusterCase{"ClusterSizeReached", With(kGathering, 3072, 0, 0, false), true},
+        ClusterCase{"JustUnderClusterSize", With(kGathering, 3071, 0, 0, false), false},
+        ClusterCase{"ReadRequest", With(kGathering, 1, 0, 0, true), true},
+        ClusterCase{"ReceiveError", With(kGathering, 1, 0, serial::kErrFrame, false), true},
+        ClusterCase{"OtherFlagIsNoReceiveError", With(kGathering, 1, 0, 0x0100, false), false},
+        ClusterCase{"NothingGathered", With(kGathering, 0, 100000, serial::kErrParity, true),
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct MarkCase {
   const char* name;
   std::vector<std::string> reads;  // as split across reads

@@ -1,4 +1,4 @@
-// The POSIX tty back end.
+// The Linux tty back end.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -13,9 +13,10 @@
 #include <mutex>
 
 #include "serial/core/Device.h"
+#include "serial/core/LineCodes.h"
 #include "serial/core/ParityMarks.h"
 #include "serial/core/PortName.h"
-#include "serial/core/posix/Termios2.h"
+#include "serial/core/linux/Termios2.h"
 
 namespace serial {
 namespace {
@@ -27,25 +28,26 @@ bool DeviceGoneError(int e) {
 // What Linux cannot put on the wire: 4 data bits, 1.5 stop bits, DSR-DTR handshake.
 bool LinuxCanDo(const LineSettings& s) {
   if (s.dataBits < 5 || s.dataBits > 8) return false;
-  if (s.stopBits != 0 && s.stopBits != 2) return false;
-  if (s.parityType > 4) return false;
-  if ((s.flowControl & 0x0008) || (s.flowControl & 0x0030) == 0x0020) return false;
+  if (s.stopBits != kStopBitsOne && s.stopBits != kStopBitsTwo) return false;
+  if (s.parityType > kParitySpace) return false;
+  if ((s.flowControl & kFlowOutxDsr) || (s.flowControl & kFlowDtrControl) == kFlowDtrHandshake)
+    return false;
   // A rate of 0 would hang the line up instead of setting a speed.
   return s.baudRate != 0;
 }
 
-class PosixDevice : public Device {
+class LinuxDevice : public Device {
  public:
-  PosixDevice(int fd, int wake) : fd_(fd), wake_(wake) { haveCounts_ = ReadCounts(counts_); }
+  LinuxDevice(int fd, int wake) : fd_(fd), wake_(wake) { haveCounts_ = ReadCounts(counts_); }
 
-  ~PosixDevice() override {
+  ~LinuxDevice() override {
     ioctl(fd_, TIOCNXCL);
     close(fd_);
     close(wake_);
   }
 
   bool ApplyLineSettings(const LineSettings& s) override {
-    if (!LinuxCanDo(s) || !posix::ApplyTermios2(fd_, s)) return false;
+    if (!LinuxCanDo(s) || !tty::ApplyTermios2(fd_, s)) return false;
     replace_ = s.parityErrorReplacement;
     replacement_ = s.parityErrorChar;
     return true;
@@ -106,7 +108,7 @@ class PosixDevice : public Device {
   }
 
   void Purge() override {
-    posix::FlushQueues(fd_);
+    tty::FlushQueues(fd_);
     decoder_.Reset();
   }
 
@@ -149,7 +151,7 @@ class PosixDevice : public Device {
   bool haveCounts_ = false;
 };
 
-class PosixDeviceFactory : public DeviceFactory {
+class LinuxDeviceFactory : public DeviceFactory {
  public:
   std::unique_ptr<Device> Open(const std::string& portName) override {
     std::string path = PortDevicePath(portName);
@@ -163,21 +165,21 @@ class PosixDeviceFactory : public DeviceFactory {
               opened.st_rdev == checked.st_rdev && ioctl(fd, TIOCEXCL) == 0;
     // Root passes TIOCEXCL; the lock keeps a second copy of the program off the port.
     ok = ok && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ok = ok && posix::SetLocalMode(fd);
+    ok = ok && tty::SetLocalMode(fd);
     int wake = ok ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
     if (wake < 0) {
       if (ok) ioctl(fd, TIOCNXCL);
       close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixDevice>(fd, wake);
+    return std::make_unique<LinuxDevice>(fd, wake);
   }
 };
 
 }  // namespace
 
 std::unique_ptr<DeviceFactory> MakeSystemDeviceFactory() {
-  return std::make_unique<PosixDeviceFactory>();
+  return std::make_unique<LinuxDeviceFactory>();
 }
 
 }  // namespace serial

@@ -1,9 +1,11 @@
-#include "serial/core/posix/Termios2.h"
+#include "serial/core/linux/Termios2.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-namespace serial::posix {
+#include "serial/core/LineCodes.h"
+
+namespace serial::tty {
 
 bool ApplyTermios2(int fd, const LineSettings& s) {
   struct termios2 t {};
@@ -13,9 +15,9 @@ bool ApplyTermios2(int fd, const LineSettings& s) {
                  IUCLC | IMAXBEL | IUTF8 | INPCK);
   // Errors come marked in the stream, so a bad byte is never silently a 0.
   t.c_iflag |= PARMRK;
-  if (s.parityType != 0) t.c_iflag |= INPCK;
-  if (s.flowControl & 0x0100) t.c_iflag |= IXON;
-  if (s.flowControl & 0x0200) t.c_iflag |= IXOFF;
+  if (s.parityType != kParityNone) t.c_iflag |= INPCK;
+  if (s.flowControl & kFlowOutX) t.c_iflag |= IXON;
+  if (s.flowControl & kFlowInX) t.c_iflag |= IXOFF;
 
   t.c_oflag &= ~OPOST;
   t.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
@@ -37,23 +39,24 @@ bool ApplyTermios2(int fd, const LineSettings& s) {
       break;
   }
   switch (s.parityType) {
-    case 1:
+    case kParityOdd:
       t.c_cflag |= PARENB | PARODD;
       break;
-    case 2:
+    case kParityEven:
       t.c_cflag |= PARENB;
       break;
-    case 3:
+    case kParityMark:
       t.c_cflag |= PARENB | CMSPAR | PARODD;
       break;
-    case 4:
+    case kParitySpace:
       t.c_cflag |= PARENB | CMSPAR;
       break;
     default:
       break;
   }
-  if (s.stopBits == 2) t.c_cflag |= CSTOPB;
-  if ((s.flowControl & 0x0004) || (s.flowControl & 0x3000) == 0x2000) t.c_cflag |= CRTSCTS;
+  if (s.stopBits == kStopBitsTwo) t.c_cflag |= CSTOPB;
+  if ((s.flowControl & kFlowOutxCts) || (s.flowControl & kFlowRtsControl) == kFlowRtsHandshake)
+    t.c_cflag |= CRTSCTS;
   t.c_ispeed = t.c_ospeed = s.baudRate;
 
   // One byte satisfies a read, so a non-blocking read with nothing waiting says EAGAIN and a
@@ -77,4 +80,4 @@ bool FlushQueues(int fd) {
   return ioctl(fd, TCFLSH, TCIOFLUSH) == 0;
 }
 
-}  // namespace serial::posix
+}  // namespace serial::tty

@@ -4,7 +4,7 @@
 
 #include "serial/core/Device.h"
 
-namespace serial::posix {
+namespace serial::tty {
 
 // Raw binary line as s describes it; s is already known to be one Linux can do.
 bool ApplyTermios2(int fd, const LineSettings& s);
@@ -13,4 +13,4 @@ bool SetLocalMode(int fd);
 // Discards both queues.
 bool FlushQueues(int fd);
 
-}  // namespace serial::posix
+}  // namespace serial::tty
