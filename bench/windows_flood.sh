@@ -12,13 +12,13 @@ cmake -S "$root" -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w6
   -DTOVIK_CORE_ONLY=ON -DTOVIK_BUILD_BENCH=OFF >/dev/null
 cmake -S "$root" -B "$host" -G Ninja -DTOVIK_CORE_ONLY=ON -DTOVIK_BUILD_BENCH=OFF \
   -DTOVIK_BUILD_TESTS=OFF >/dev/null
-ninja -C "$win" -j2 tovik_serial_core >/dev/null
-ninja -C "$host" -j2 tovik_serial_core >/dev/null
+ninja -C "$win" -j2 tovik_serial_core tovik_common >/dev/null
+ninja -C "$host" -j2 tovik_serial_core tovik_common >/dev/null
 flags=(-std=c++20 -O2 -I"$root" -I/usr/src/googletest/googletest/include)
 g++ "${flags[@]}" "$root/bench/windows_flood.cpp" "$host/serial/core/libtovik_serial_core.a" \
-  -pthread -o "$host/windows_flood"
+  "$host/common/libtovik_common.a" -pthread -o "$host/windows_flood"
 x86_64-w64-mingw32-g++-posix "${flags[@]}" -static "$root/bench/windows_flood.cpp" \
-  "$win/serial/core/libtovik_serial_core.a" -o "$win/windows_flood.exe"
+  "$win/serial/core/libtovik_serial_core.a" "$win/common/libtovik_common.a" -o "$win/windows_flood.exe"
 
 work=$(mktemp -d)
 socat_pid=
