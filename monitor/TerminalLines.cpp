@@ -23,6 +23,7 @@ void TerminalLines::Add(std::string_view line) {
   const std::size_t taken = DisplayLinesOf(line.size(), width_);
   if (taken >= kDisplayLimit - display_ || display_ >= kDisplayLimit) {
     // The new line is deleted along with the rest.
+    firstNumber_ += ends_.size() + 1;
     text_.clear();
     ends_.clear();
     display_ = 0;

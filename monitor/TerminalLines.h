@@ -32,6 +32,9 @@ class TerminalLines final : public LineList {
   std::size_t DisplayLines() const { return display_; }
   // Changes with every append or deletion; lets a view skip refreshes when nothing happened.
   std::uint64_t Revision() const { return revision_; }
+  // Lines are numbered from 0 in the order they are appended, deleted ones included, so a
+  // number never names two lines: Line(i) is line number FirstNumber() + i.
+  std::uint64_t FirstNumber() const { return firstNumber_; }
 
   static std::size_t DisplayLinesOf(std::size_t length, int widthInChars);
 
@@ -43,4 +46,5 @@ class TerminalLines final : public LineList {
   std::size_t display_ = 0;
   int width_;
   std::uint64_t revision_ = 0;
+  std::uint64_t firstNumber_ = 0;
 };

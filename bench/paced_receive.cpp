@@ -1,0 +1,230 @@
+// CPU per megabyte received at real line rates: a writer paces the pattern into a pty pair in
+// 10 ms bursts, as a serial line at a given bit rate delivers it, and the user + system time the
+// receiving process spends over the measured span is divided by the bytes it took. The receiver
+// is the real program (started here, its port opened from saved settings, its terminal shown by
+// a show command), and, on another pair at the same pace, a plain poll-and-read loop. Both are
+// measured in the same run; the figure is the ratio of the two.
+//   bench_paced_receive PROGRAM SHOW_COMMAND [seconds] [baud...]
+// SHOW_COMMAND runs through the shell once the program has its line open; it must leave the
+// terminal window shown (the script gives an xdotool click on the Terminal button).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_flood.h"
+
+namespace {
+
+constexpr long kBurstNs = 10'000'000;
+constexpr double kWarmUpSeconds = 2;
+
+// User + system time of every thread of a process, in nanoseconds; the scheduler's own count,
+// finer than the clock ticks /proc/PID/stat gives.
+double CpuSeconds(pid_t pid) {
+  double ns = 0;
+  std::error_code error;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double onCpu = 0;
+    if (stat >> onCpu) ns += onCpu;
+  }
+  return ns / 1e9;
+}
+
+// Bytes the line delivers by the end of the nth 10 ms burst: 10 bits a byte (8N1).
+std::size_t DueBy(long burst, long baud) {
+  return std::size_t(double(burst) * double(baud) / 10.0 / 100.0);
+}
+
+struct Figures {
+  double cpu = 0;  // seconds over the measured span
+  std::size_t bytes = 0;
+  double seconds = 0;
+  bool ok = false;
+};
+
+// Writes to fd at the pace of baud for warm-up + seconds; measures pid's CPU over the span after
+// the warm-up. A write that blocks past its burst shows as a receiver that falls behind.
+Figures Paced(int fd, pid_t pid, long baud, double seconds, std::size_t& sent) {
+  Figures f;
+  const long warmBursts = long(kWarmUpSeconds * 100);
+  const long bursts = warmBursts + long(seconds * 100);
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  std::string chunk;
+  double cpuStart = 0;
+  std::size_t sentStart = 0;
+  auto start = std::chrono::steady_clock::now();
+  long late = 0;
+  for (long b = 1; b <= bursts; ++b) {
+    if (b == warmBursts + 1) {
+      cpuStart = CpuSeconds(pid);
+      sentStart = sent;
+      start = std::chrono::steady_clock::now();
+    }
+    const std::size_t n = DueBy(b, baud) - DueBy(b - 1, baud);
+    chunk.resize(n);
+    for (std::size_t i = 0; i < n; ++i) chunk[i] = bench::PatternAt(sent + i);
+    for (std::size_t done = 0; done < n;) {
+      const ssize_t w = write(fd, chunk.data() + done, n - done);
+      if (w <= 0) return f;
+      done += std::size_t(w);
+    }
+    sent += n;
+    next.tv_nsec += kBurstNs;
+    if (next.tv_nsec >= 1'000'000'000) {
+      next.tv_nsec -= 1'000'000'000;
+      ++next.tv_sec;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
+      ++late;
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+  }
+  f.cpu = CpuSeconds(pid) - cpuStart;
+  f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  f.bytes = sent - sentStart;
+  // A few late bursts are the machine's doing; many mean the receiver held the writer up.
+  f.ok = late < bursts / 10;
+  if (!f.ok) std::printf("  %ld of %ld bursts went out late\n", late, bursts);
+  return f;
+}
+
+// The reference: a child that polls and reads the slave end, every byte checked.
+Figures PlainReader(long baud, double seconds) {
+  bench::PtyPair p = bench::MakePtyPair();
+  if (p.master < 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(p.master);
+    std::string buf(16384, '\0');
+    std::size_t got = 0;
+    bool ok = true;
+    pollfd pf{p.slave, POLLIN, 0};
+    while (poll(&pf, 1, -1) > 0) {
+      const ssize_t r = read(p.slave, buf.data(), buf.size());
+      if (r <= 0) break;
+      for (ssize_t i = 0; i < r; ++i) ok &= buf[std::size_t(i)] == bench::PatternAt(got + i);
+      got += std::size_t(r);
+    }
+    _exit(ok ? 0 : 1);
+  }
+  close(p.slave);
+  std::size_t sent = 0;
+  Figures f = Paced(p.master, child, baud, seconds, sent);
+  close(p.master);
+  int status = 0;
+  waitpid(child, &status, 0);
+  f.ok = f.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!f.ok) std::printf("  plain reader: bytes lost or wrong\n");
+  return f;
+}
+
+bool HasOpen(pid_t pid, const std::string& device) {
+  std::error_code error;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    std::error_code e;
+    if (std::filesystem::read_symlink(fd.path(), e) == device) return true;
+  }
+  return false;
+}
+
+// The real program on a fresh pair, its terminal shown, at the given pace.
+Figures Program(const std::string& program, const std::string& show, long baud, double seconds) {
+  bench::PtyPair p = bench::MakePtyPair();
+  if (p.master < 0) return {};
+  char configDir[] = "/tmp/tovik-paced-XXXXXX";
+  if (!mkdtemp(configDir)) return {};
+  const std::string dir = configDir;
+  std::filesystem::create_directories(dir + "/Tovik");
+  std::ofstream(dir + "/Tovik/Tovik.conf") << "[General]\nCommPort=" << p.name << "\nActive=1\n";
+  close(p.slave);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    execl(program.c_str(), program.c_str(), nullptr);
+    _exit(127);
+  }
+  Figures f;
+  bool opened = false;
+  for (int i = 0; i < 100 && !opened; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    opened = HasOpen(child, p.name);
+  }
+  if (!opened) {
+    std::printf("  the program did not open %s\n", p.name.c_str());
+  } else if (std::system(show.c_str()) != 0) {
+    std::printf("  the show command failed: %s\n", show.c_str());
+  } else {
+    std::size_t sent = 0;
+    f = Paced(p.master, child, baud, seconds, sent);
+    if (waitpid(child, nullptr, WNOHANG) != 0) {
+      std::printf("  the program has gone\n");
+      f.ok = false;
+    }
+  }
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  close(p.master);
+  std::filesystem::remove_all(dir);
+  return f;
+}
+
+double PerMB(const Figures& f) {
+  return f.bytes ? f.cpu / (double(f.bytes) / 1e6) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s PROGRAM SHOW_COMMAND [seconds] [baud...]\n", argv[0]);
+    return 2;
+  }
+  const std::string program = argv[1];
+  const std::string show = argv[2];
+  const double seconds = argc > 3 ? std::atof(argv[3]) : 20;
+  std::vector<long> bauds;
+  for (int i = 4; i < argc; ++i) bauds.push_back(std::atol(argv[i]));
+  if (bauds.empty()) bauds = {921600, 3000000};
+
+  bool ok = true;
+  std::printf("paced receive, %.0f s measured per run after %.0f s of warm-up, 10 ms bursts\n",
+              seconds, kWarmUpSeconds);
+  for (long baud : bauds) {
+    const Figures plain = PlainReader(baud, seconds);
+    const Figures prog = Program(program, show, baud, seconds);
+    ok = ok && plain.ok && prog.ok;
+    const double ratio = PerMB(plain) > 0 ? PerMB(prog) / PerMB(plain) : 0;
+    std::printf("%ld baud (%.0f B a burst):\n", baud, double(baud) / 1000);
+    std::printf(
+        "  plain read loop: %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core)\n",
+        plain.cpu, double(plain.bytes) / 1e6, plain.seconds, PerMB(plain),
+        100 * plain.cpu / std::max(plain.seconds, 1e-9));
+    std::printf(
+        "  program:         %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core)\n",
+        prog.cpu, double(prog.bytes) / 1e6, prog.seconds, PerMB(prog),
+        100 * prog.cpu / std::max(prog.seconds, 1e-9));
+    std::printf("  ratio program/plain per MB: %.1f (target <= 5)\n", ratio);
+  }
+  std::printf("%s\n", ok ? "every run kept its pace" : "SOME RUN FAILED");
+  return ok ? 0 : 1;
+}

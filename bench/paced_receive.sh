@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# CPU per MB of the real program receiving at 921,600 baud and 3 Mbaud (10 ms bursts on a pty
+# pair), its main window and terminal shown under a virtual X server, against a plain read loop
+# at the same pace in the same run. Not part of the test suite.
+#   bench/paced_receive.sh [seconds] [program]   (default 20 s, the program built here)
+# Needs Xvfb and xdotool (to click the Terminal button).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+seconds=${1:-20}
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "$tool is needed" >&2; exit 2; }
+done
+[ -f "$build/build.ninja" ] ||
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" -j2 tovik bench_paced_receive >/dev/null
+program=${2:-$build/composer/tovik}
+
+display=99
+while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
+Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
+export DISPLAY=:$display QT_QPA_PLATFORM=xcb
+
+# The Terminal button's middle, in the main window's own coordinates.
+show='w=$(timeout 10 xdotool search --sync --onlyvisible --name "^ZTR/ZTB komunikator$" | head -1) &&
+  xdotool mousemove --window "$w" 475 226 click 1 &&
+  timeout 10 xdotool search --sync --onlyvisible --name "^Terminal$" >/dev/null'
+"$build/bench/bench_paced_receive" "$program" "$show" "$seconds" 921600 3000000
