@@ -2,6 +2,7 @@
 // included) against a plain loop appending the same lines to a vector, in the same run.
 #include <QApplication>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -45,8 +46,7 @@ int main(int argc, char** argv) {
   app.processEvents();
   TerminalLines& lines = window.Terminal->Lines();
 
-  int frames = 0;
-  QObject::connect(window.Terminal, &QPlainTextEdit::textChanged, [&frames] { ++frames; });
+  const std::uint64_t paintsBefore = window.Terminal->Paints();
 
   auto start = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < kLines; ++i) {
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   }
   app.processEvents();
   const double windowSeconds = Seconds(start);
+  const std::uint64_t frames = window.Terminal->Paints() - paintsBefore;
 
   std::vector<std::string> plain;
   std::size_t kept = 0;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
 
   const double windowRate = kLines / windowSeconds;
   const double plainRate = kLines / plainSeconds;
-  std::printf("lines: %zu, view refreshes: %d, vector bytes: %zu\n", kLines, frames, kept);
+  std::printf("lines: %zu, view paints: %llu, vector bytes: %zu\n", kLines,
+              static_cast<unsigned long long>(frames), kept);
   std::printf("terminal window: %.0f lines/s (target >= 1000000)\n", windowRate);
   std::printf("plain vector:    %.0f lines/s\n", plainRate);
   std::printf("ratio window/vector: %.2f\n", windowRate / plainRate);

@@ -155,7 +155,10 @@ QString TerminalView::RowText(std::size_t row) const {
 void TerminalView::Refresh() {
   shownRevision_ = lines_.Revision();
   shownOnce_ = true;
+  // A caret at the end stays there as lines come.
+  const bool caretAtEnd = !selection_.HasSelection() && selection_.Caret() == grid_.End();
   grid_.Update(lines_);
+  if (caretAtEnd) selection_.MoveTo(grid_.End(), false);
   const bool held = selection_.HasSelection();
   selection_.Prune(grid_);
   // The lines the operator was looking at are gone: the view takes up the newest again.

@@ -1,12 +1,11 @@
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <memory>
 #include <string>
 
@@ -20,15 +19,60 @@ std::string_view Bytes(const QByteArray& data) {
   return std::string_view(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
-// What the memo is expected to show for the lines now in the list.
-QString ExpectedText(const TerminalLines& lines) {
-  QByteArray all;
+QString Decoded(std::string_view bytes) {
+  return QStringDecoder("windows-1250")(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// What the memo is expected to draw for the lines now in the list, row by row: every byte one
+// cell, 127 and other bytes with nothing to draw as a box, the soft hyphen as a hyphen and the
+// no-break space as a space.
+QStringList ExpectedRows(const TerminalLines& lines) {
+  QStringList rows;
+  const int width = lines.WidthInChars();
   for (std::size_t i = 0; i < lines.Count(); ++i) {
-    if (i > 0) all += '\n';
-    all += QByteArray(lines.Line(i).data(), static_cast<qsizetype>(lines.Line(i).size()));
+    QString text = Decoded(lines.Line(i));
+    for (QChar& c : text) {
+      if (c == QChar(0xAD))
+        c = '-';
+      else if (c == QChar(0xA0))
+        c = ' ';
+      else if (!c.isPrint() || c == QChar::ReplacementCharacter)
+        c = QChar(0x25A1);
+    }
+    rows += text.left(width);
+    for (qsizetype from = width; from < text.size(); from += width) rows += text.mid(from, width);
   }
-  QString text = QStringDecoder("windows-1250")(all);
-  return text.replace(QChar(127), QChar(0x25A1));
+  return rows;
+}
+
+QStringList ShownRows(const TerminalView& view) {
+  QStringList rows;
+  for (std::size_t r = 0; r < view.Rows(); ++r) rows += view.RowText(r);
+  return rows;
+}
+
+// The pixels of one display row as drawn.
+QImage RowImage(TerminalView& view, std::size_t row) {
+  const QImage shot = view.viewport()->grab().toImage();
+  const QRect cell = view.CellRect(row, 0);
+  return shot.copy(0, cell.top(), shot.width(), cell.height());
+}
+
+QImage CellImage(TerminalView& view, std::size_t row, std::size_t column) {
+  return view.viewport()->grab().toImage().copy(view.CellRect(row, column));
+}
+
+bool Blank(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+  return true;
+}
+
+// The middle of a cell, where a click lands before the character (left half) or after it.
+QPoint LeftOf(const TerminalView& view, std::size_t row, std::size_t column) {
+  const QRect cell = view.CellRect(row, column);
+  return QPoint(cell.left() + 1, cell.center().y());
 }
 
 void AppendReceived(TerminalLines& lines, const QByteArray& data) {
@@ -47,14 +91,24 @@ class TestTerminalWindow : public QObject {
   void designedWindow();
   void memoFollowsWindowSize();
   void showsRecordsDecoded();
+  void everyByteTakesOneCell();
   void viewFollowsNewestLine();
+  void scrolledUpStaysPut();
   void typingChangesNothing();
   void copyGivesTheLines();
+  void copyGivesEveryByteBack();
+  void mouseSelection();
+  void keyboardSelection();
+  void selectionSurvivesRefreshes();
+  void selectionIsDrawn();
+  void refreshesOnlyOnChange();
   void closingOnlyHides();
   void wrapMatchesCount_data();
   void wrapMatchesCount();
 
  private:
+  // Shows the window and waits until it is drawn.
+  TerminalView& Shown();
   std::unique_ptr<TFterminal> window_;
 };
 
@@ -68,6 +122,12 @@ void TestTerminalWindow::cleanup() {
   window_.reset();
 }
 
+TerminalView& TestTerminalWindow::Shown() {
+  window_->show();
+  if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the terminal was not shown");
+  return *window_->Terminal;
+}
+
 void TestTerminalWindow::designedWindow() {
   TFterminal& w = *window_;
   QVERIFY(w.isHidden());
@@ -76,7 +136,6 @@ void TestTerminalWindow::designedWindow() {
   QVERIFY(w.isWindow());
   QCOMPARE(w.size(), QSize(636, 143));
   QCOMPARE(w.pos(), QPoint(111, 385));
-  QVERIFY(w.Terminal->isReadOnly());
   QCOMPARE(w.Terminal->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   QCOMPARE(w.Terminal->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   const QFontInfo font(w.Terminal->font());
@@ -92,95 +151,146 @@ void TestTerminalWindow::designedWindow() {
   const int hiddenWidth = w.Terminal->Lines().WidthInChars();
   QVERIFY2(hiddenWidth >= 67, qPrintable(QString::number(hiddenWidth)));
   QCOMPARE(hiddenWidth, TerminalLines::kDesignedWidthInChars);
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  Shown();
   QCOMPARE(w.Terminal->Lines().WidthInChars(), hiddenWidth);
 }
 
 void TestTerminalWindow::memoFollowsWindowSize() {
   TFterminal& w = *window_;
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  Shown();
   QCOMPARE(w.Terminal->geometry(), w.rect());
   const int before = w.Terminal->Lines().WidthInChars();
   w.resize(330, 400);
   QTRY_COMPARE(w.Terminal->geometry(), QRect(0, 0, 330, 400));
   QVERIFY(w.Terminal->Lines().WidthInChars() < before / 2 + 1);
+  QVERIFY(w.Terminal->VisibleRows() > 20);
 }
 
 void TestTerminalWindow::showsRecordsDecoded() {
-  TFterminal& w = *window_;
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  TerminalLines& lines = w.Terminal->Lines();
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
   lines.Add(SentHeader(1, LocalNow()));
   HexDump(Bytes(QByteArray::fromHex("023030303030303132333403")), lines);
   AppendReceived(lines, QByteArray::fromHex("00417f8aff"));
 
-  QTRY_COMPARE(w.Terminal->toPlainText(), ExpectedText(lines));
-  const QStringList shown = w.Terminal->toPlainText().split('\n');
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  const QStringList shown = ShownRows(view);
   QCOMPARE(shown.size(), 4);
   QCOMPARE(shown[1].mid(48), QString(" : \u25A10000001234\u25A1    "));
   // Code page 1250: 8A is S with caron, FF is dot above.
   QCOMPARE(shown[3].mid(48), QString(" : \u25A1A\u25A1\u0160\u02D9           "));
-  QVERIFY(!w.Terminal->toPlainText().contains(QChar(127)));
+  // The box is drawn, not left empty.
+  QVERIFY(!Blank(CellImage(view, 3, 51)));
+  QVERIFY(CellImage(view, 3, 51) != CellImage(view, 3, 52));
+}
+
+// Each byte has its own cell: a soft hyphen does not pull the rest of the row left.
+void TestTerminalWindow::everyByteTakesOneCell() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  lines.Add(
+      "A\xAD"
+      "B\x7F"
+      "C");
+  lines.Add(
+      "A-B\x7F"
+      "C");
+  lines.Add("A-BxC");
+  lines.Add(
+      "A\xA0"
+      "B C");
+  lines.Add("A B C");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  view.clearFocus();  // no caret in the pictures
+  QCOMPARE(RowImage(view, 0), RowImage(view, 1));
+  QVERIFY(RowImage(view, 1) != RowImage(view, 2));
+  QCOMPARE(RowImage(view, 3), RowImage(view, 4));
+  QVERIFY(!Blank(CellImage(view, 0, 1)));
+  QVERIFY(!Blank(CellImage(view, 0, 4)));
+  QVERIFY(Blank(CellImage(view, 0, 6)));
 }
 
 void TestTerminalWindow::viewFollowsNewestLine() {
-  TFterminal& w = *window_;
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  TerminalLines& lines = w.Terminal->Lines();
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
   for (int i = 0; i < 20; ++i) AppendReceived(lines, QByteArray(40, char('a' + i)));
-  QTRY_COMPARE(w.Terminal->toPlainText(), ExpectedText(lines));
-  QScrollBar* bar = w.Terminal->verticalScrollBar();
-  QVERIFY(bar->maximum() > 0);
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QScrollBar* bar = view.verticalScrollBar();
+  // The bar may lag the lines by a moment while the view follows them.
+  QTRY_COMPARE(bar->maximum(), int(view.Rows() - view.VisibleRows()));
   QCOMPARE(bar->value(), bar->maximum());
-  QVERIFY(w.Terminal->textCursor().atEnd());
+  QCOMPARE(view.TopRow() + view.VisibleRows(), view.Rows());
+  QCOMPARE(view.RowText(view.Rows() - 1), ExpectedRows(lines).last());
 
-  // The operator scrolls up and selects; the next append takes the view back to the end.
-  bar->setValue(0);
-  w.Terminal->selectAll();
   AppendReceived(lines, "z");
-  QTRY_COMPARE(w.Terminal->toPlainText(), ExpectedText(lines));
-  QCOMPARE(bar->value(), bar->maximum());
-  QVERIFY(!w.Terminal->textCursor().hasSelection());
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QCOMPARE(view.TopRow() + view.VisibleRows(), view.Rows());
+}
+
+// Scrolled up, the view stays on its lines as records come, until the operator scrolls back to
+// the bottom; emptying the list takes it back to the newest lines.
+void TestTerminalWindow::scrolledUpStaysPut() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  for (int i = 0; i < 20; ++i) AppendReceived(lines, QByteArray(40, char('a' + i)));
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QScrollBar* bar = view.verticalScrollBar();
+  QTRY_COMPARE(bar->maximum(), int(view.Rows() - view.VisibleRows()));
+  bar->setValue(5);
+  const QString top = view.RowText(5);
+  QCOMPARE(view.TopRow(), std::size_t(5));
+
+  for (int i = 0; i < 10; ++i) AppendReceived(lines, "y");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QCOMPARE(view.TopRow(), std::size_t(5));
+  QCOMPARE(bar->value(), 5);
+  QCOMPARE(view.RowText(view.TopRow()), top);
+
+  bar->setValue(bar->maximum());
+  AppendReceived(lines, "x");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QCOMPARE(view.TopRow() + view.VisibleRows(), view.Rows());
+
+  bar->setValue(0);
+  while (lines.Count() > 3) AppendReceived(lines, "w");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  for (int i = 0; i < 20; ++i) AppendReceived(lines, "v");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QCOMPARE(view.TopRow() + view.VisibleRows(), view.Rows());
 }
 
 void TestTerminalWindow::typingChangesNothing() {
-  TFterminal& w = *window_;
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  TerminalLines& lines = w.Terminal->Lines();
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
   AppendReceived(lines, "abc");
-  QTRY_COMPARE(w.Terminal->toPlainText(), ExpectedText(lines));
-  const QString before = w.Terminal->toPlainText();
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  const QStringList before = ShownRows(view);
   const auto revision = lines.Revision();
 
-  w.Terminal->setFocus();
-  QTest::keyClicks(w.Terminal, "xyz");
-  QTest::keyClick(w.Terminal, Qt::Key_Backspace);
-  QTest::keyClick(w.Terminal, Qt::Key_Return);
-  QTest::keyClick(w.Terminal, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w.Terminal, Qt::Key_Delete);
-  QTest::keyClick(w.Terminal, Qt::Key_X, Qt::ControlModifier);
-  QTest::keyClick(w.Terminal, Qt::Key_V, Qt::ControlModifier);
-  QCOMPARE(w.Terminal->toPlainText(), before);
+  view.setFocus();
+  QTest::keyClicks(&view, "xyz");
+  QTest::keyClick(&view, Qt::Key_Backspace);
+  QTest::keyClick(&view, Qt::Key_Return);
+  QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_Delete);
+  QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+  view.Refresh();
+  QCOMPARE(ShownRows(view), before);
   QCOMPARE(lines.Revision(), revision);
-  QVERIFY(w.Terminal->textCursor().hasSelection());  // Ctrl+A still selects for copying
+  QVERIFY(view.HasSelection());  // Ctrl+A still selects for copying
 }
 
 void TestTerminalWindow::copyGivesTheLines() {
-  TFterminal& w = *window_;
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  TerminalLines& lines = w.Terminal->Lines();
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
   lines.Add(ReceivedHeader(LocalNow()));
   HexDump(Bytes(QByteArray::fromHex("01418a")), lines);
-  QTRY_COMPARE(w.Terminal->toPlainText(), ExpectedText(lines));
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
 
-  w.Terminal->selectAll();
-  w.Terminal->copy();
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
   const QString copied = QApplication::clipboard()->text();
   QByteArray expected = QByteArray(lines.Text().data(), qsizetype(lines.Text().size()));
   expected.chop(1);
@@ -188,11 +298,157 @@ void TestTerminalWindow::copyGivesTheLines() {
   QCOMPARE(copied, QStringDecoder("windows-1250")(expected).operator QString());
 }
 
+// No byte changes on its way to the clipboard, and a wrapped line copies as one line.
+void TestTerminalWindow::copyGivesEveryByteBack() {
+  window_->resize(200, 300);
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += char(b);
+  lines.Add(all);
+  lines.Add("\xA0\x20\xAD");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QVERIFY(view.Rows() > 5);
+  view.SelectAll();
+  view.Copy();
+  QCOMPARE(QApplication::clipboard()->text(), Decoded(all + "\n\xA0\x20\xAD"));
+  QVERIFY(QApplication::clipboard()->text().contains(QChar(0xA0)));
+}
+
+void TestTerminalWindow::mouseSelection() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  lines.Add("    Odebrane  10:00:00");
+  lines.Add("first second third");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QWidget* area = view.viewport();
+
+  // Drag from the middle of one line into the next.
+  QTest::mousePress(area, Qt::LeftButton, {}, LeftOf(view, 0, 6));
+  QTest::mouseMove(area, LeftOf(view, 1, 3));
+  QTest::mouseRelease(area, Qt::LeftButton, {}, LeftOf(view, 1, 3));
+  QCOMPARE(view.SelectedText(), QString("ebrane  10:00:00\nfir"));
+
+  // Shift+click moves the selection's far end.
+  QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, LeftOf(view, 1, 12));
+  QCOMPARE(view.SelectedText(), QString("ebrane  10:00:00\nfirst second"));
+
+  QTest::mouseDClick(area, Qt::LeftButton, {}, LeftOf(view, 1, 8));
+  QCOMPARE(view.SelectedText(), QString("second"));
+
+  // A plain click drops the selection.
+  QTest::mouseClick(area, Qt::LeftButton, {}, LeftOf(view, 0, 2));
+  QVERIFY(!view.HasSelection());
+}
+
+void TestTerminalWindow::keyboardSelection() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  lines.Add("abcdef");
+  lines.Add("ghijkl");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, LeftOf(view, 0, 2));
+  QVERIFY(view.hasFocus());
+  QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+  QCOMPARE(view.SelectedText(), QString("cd"));
+  QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+  QCOMPARE(view.SelectedText(), QString("cdef\nghij"));
+  QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+  QCOMPARE(view.SelectedText(), QString("cdef\nghijkl"));
+  QTest::keyClick(&view, Qt::Key_Left);
+  QVERIFY(!view.HasSelection());
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier);
+  QCOMPARE(view.SelectedText(), QString("ghijk"));
+}
+
+// Records keep coming while the operator holds a selection: the selection stays on its
+// characters and the view where it is, until the lines are deleted.
+void TestTerminalWindow::selectionSurvivesRefreshes() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  for (int i = 0; i < 4; ++i) AppendReceived(lines, QByteArray(20, char('a' + i)));
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  const std::size_t top = view.TopRow();
+  const std::size_t row = view.Rows() - 2;
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, LeftOf(view, row, 1));
+  QTest::mouseMove(view.viewport(), LeftOf(view, row, 12));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, LeftOf(view, row, 12));
+  const QString selected = view.SelectedText();
+  QCOMPARE(selected, QString("64 64 64 64"));
+  const QImage drawn = RowImage(view, row);
+
+  for (int i = 0; i < 30; ++i) AppendReceived(lines, QByteArray(20, char('k' + i % 8)));
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QVERIFY(view.HasSelection());
+  QCOMPARE(view.SelectedText(), selected);
+  QCOMPARE(view.TopRow(), top);
+  QCOMPARE(RowImage(view, row), drawn);
+
+  // Dropping the selection lets the view follow again.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, LeftOf(view, row, 1));
+  AppendReceived(lines, "z");
+  QTRY_COMPARE(view.TopRow() + view.VisibleRows(), view.Rows());
+
+  view.SelectAll();
+  QVERIFY(view.HasSelection());
+  while (lines.Count() > 2) AppendReceived(lines, QByteArray(20, 'n'));
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QVERIFY(!view.HasSelection());
+  QCOMPARE(view.SelectedText(), QString());
+}
+
+void TestTerminalWindow::selectionIsDrawn() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  lines.Add("abc abc");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  const QImage plain = CellImage(view, 0, 0);
+  QCOMPARE(CellImage(view, 0, 4), plain);
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, LeftOf(view, 0, 5));
+  QCOMPARE(view.SelectedText(), QString("abc"));
+  QVERIFY(CellImage(view, 0, 4) != plain);
+  QCOMPARE(CellImage(view, 0, 0), plain);
+  const QColor highlight = view.palette().color(QPalette::Highlight);
+  QCOMPARE(CellImage(view, 0, 5).pixelColor(0, 0), highlight);
+  QVERIFY(CellImage(view, 0, 3).pixelColor(0, 0) != highlight);
+}
+
+// Drawing happens at display rate while records flow, never while nothing changes or the window
+// is hidden.
+void TestTerminalWindow::refreshesOnlyOnChange() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  AppendReceived(lines, "a");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QTest::qWait(100);
+  std::uint64_t paints = view.Paints();
+  QTest::qWait(300);
+  QCOMPARE(view.Paints(), paints);
+
+  QElapsedTimer flow;
+  flow.start();
+  while (flow.elapsed() < 600) {
+    AppendReceived(lines, "b");
+    QTest::qWait(2);
+  }
+  const std::uint64_t drawn = view.Paints() - paints;
+  QVERIFY2(drawn >= 3 && drawn <= 600 / 33 + 4, qPrintable(QString::number(drawn)));
+
+  window_->hide();
+  QTest::qWait(100);
+  paints = view.Paints();
+  for (int i = 0; i < 50; ++i) {
+    AppendReceived(lines, "c");
+    QTest::qWait(5);
+  }
+  QCOMPARE(view.Paints(), paints);
+}
+
 void TestTerminalWindow::closingOnlyHides() {
   QPointer<TFterminal> w = window_.get();
-  w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(w));
-  TerminalLines& lines = w->Terminal->Lines();
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
   AppendReceived(lines, "before");
   QVERIFY(w->close());
   QVERIFY(w);
@@ -204,7 +460,7 @@ void TestTerminalWindow::closingOnlyHides() {
   QVERIFY(lines.Count() > 0);
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(w));
-  QCOMPARE(w->Terminal->toPlainText(), ExpectedText(lines));
+  QCOMPARE(ShownRows(view), ExpectedRows(lines));
 }
 
 void TestTerminalWindow::wrapMatchesCount_data() {
@@ -220,32 +476,37 @@ void TestTerminalWindow::wrapMatchesCount_data() {
   QTest::newRow("tight 547") << 547;
 }
 
-// The 300-line rule counts display lines without laying text out; the view must wrap exactly so.
+// The 300-line rule counts display lines; the view must wrap exactly so, draw every column of a
+// row inside the viewport, and recount when resized.
 void TestTerminalWindow::wrapMatchesCount() {
   QFETCH(int, windowWidth);
   TFterminal& w = *window_;
-  w.resize(windowWidth, 300);
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
   TerminalLines& lines = w.Terminal->Lines();
-  // Short groups end in long runs of spaces, where a text layout likes to break differently.
   for (int n : {1, 15, 16, 17, 3, 40}) {
     AppendReceived(lines, QByteArray(n, '\x05'));
   }
   lines.Add(SentHeader(123456, LocalNow()));
   lines.Add(std::string(200, ' '));
   lines.Add("");
-  QTRY_COMPARE(w.Terminal->toPlainText(), ExpectedText(lines));
+  TerminalView& view = Shown();
+  w.resize(windowWidth, 300);
+  QTRY_COMPARE(view.viewport()->width(), windowWidth - (w.width() - view.viewport()->width()));
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QCOMPARE(view.Rows(), lines.DisplayLines());
 
   const int width = lines.WidthInChars();
-  QTextBlock block = w.Terminal->document()->firstBlock();
-  for (std::size_t i = 0; i < lines.Count(); ++i, block = block.next()) {
-    QVERIFY(block.isValid());
-    // The view lays out only what it shows; this lays out the rest.
-    w.Terminal->document()->documentLayout()->blockBoundingRect(block);
-    QCOMPARE(std::size_t(block.layout()->lineCount()),
-             TerminalLines::DisplayLinesOf(lines.Line(i).size(), width));
+  QVERIFY(view.CellRect(0, std::size_t(width) - 1).right() < view.viewport()->width());
+  QVERIFY(view.CellRect(0, std::size_t(width) + 1).right() >= view.viewport()->width());
+  std::size_t row = 0;
+  for (std::size_t i = 0; i < lines.Count(); ++i) {
+    const std::size_t rows = TerminalLines::DisplayLinesOf(lines.Line(i).size(), width);
+    for (std::size_t r = 0; r < rows; ++r, ++row) {
+      QCOMPARE(view.RowText(row).size(),
+               qsizetype(std::min<std::size_t>(std::size_t(width),
+                                               lines.Line(i).size() - r * std::size_t(width))));
+    }
   }
+  QCOMPARE(row, view.Rows());
 }
 
 QTEST_MAIN(TestTerminalWindow)
