@@ -308,7 +308,7 @@ void TerminalView::paintEvent(QPaintEvent*) {
     if (r.index >= lines_.Count()) break;
     const std::string_view line = lines_.Line(r.index);
     const std::string_view bytes = line.substr(r.from, r.length);
-    const int y = int(shown) * cellHeight_;
+    const int y = int(std::lround(qreal(shown * std::size_t(rowHeight_)) * cellScale_));
     auto [from, to] = selection_.ColumnsOf(firstNumber + r.index, line.size());
     from = std::clamp(from, r.from, r.from + r.length) - r.from;
     to = std::clamp(to, r.from, r.from + r.length) - r.from;

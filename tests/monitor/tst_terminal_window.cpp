@@ -109,6 +109,8 @@ class TestTerminalWindow : public QObject {
  private:
   // Shows the window and waits until it is drawn.
   TerminalView& Shown();
+  // Shown, with more records than fit, drawn and counted by the scroll bar.
+  bool ShowWithRecords();
   std::unique_ptr<TFterminal> window_;
 };
 
@@ -126,6 +128,17 @@ TerminalView& TestTerminalWindow::Shown() {
   window_->show();
   if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the terminal was not shown");
   return *window_->Terminal;
+}
+
+bool TestTerminalWindow::ShowWithRecords() {
+  TerminalView& view = Shown();
+  TerminalLines& lines = view.Lines();
+  for (int i = 0; i < 20; ++i) AppendReceived(lines, QByteArray(40, char('a' + i)));
+  // The bar may lag the lines by a moment while the view follows them.
+  return QTest::qWaitFor([&] {
+    return ShownRows(view) == ExpectedRows(lines) &&
+           view.verticalScrollBar()->maximum() == int(view.Rows() - view.VisibleRows());
+  });
 }
 
 void TestTerminalWindow::designedWindow() {
@@ -211,13 +224,10 @@ void TestTerminalWindow::everyByteTakesOneCell() {
 }
 
 void TestTerminalWindow::viewFollowsNewestLine() {
-  TerminalView& view = Shown();
+  QVERIFY(ShowWithRecords());
+  TerminalView& view = *window_->Terminal;
   TerminalLines& lines = view.Lines();
-  for (int i = 0; i < 20; ++i) AppendReceived(lines, QByteArray(40, char('a' + i)));
-  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
   QScrollBar* bar = view.verticalScrollBar();
-  // The bar may lag the lines by a moment while the view follows them.
-  QTRY_COMPARE(bar->maximum(), int(view.Rows() - view.VisibleRows()));
   QCOMPARE(bar->value(), bar->maximum());
   QCOMPARE(view.TopRow() + view.VisibleRows(), view.Rows());
   QCOMPARE(view.RowText(view.Rows() - 1), ExpectedRows(lines).last());
@@ -230,12 +240,10 @@ void TestTerminalWindow::viewFollowsNewestLine() {
 // Scrolled up, the view stays on its lines as records come, until the operator scrolls back to
 // the bottom; emptying the list takes it back to the newest lines.
 void TestTerminalWindow::scrolledUpStaysPut() {
-  TerminalView& view = Shown();
+  QVERIFY(ShowWithRecords());
+  TerminalView& view = *window_->Terminal;
   TerminalLines& lines = view.Lines();
-  for (int i = 0; i < 20; ++i) AppendReceived(lines, QByteArray(40, char('a' + i)));
-  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
   QScrollBar* bar = view.verticalScrollBar();
-  QTRY_COMPARE(bar->maximum(), int(view.Rows() - view.VisibleRows()));
   bar->setValue(5);
   const QString top = view.RowText(5);
   QCOMPARE(view.TopRow(), std::size_t(5));
