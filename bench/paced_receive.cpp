@@ -3,7 +3,8 @@
 // receiving process spends over the measured span is divided by the bytes it took. The receiver
 // is the real program (started here, its port opened from saved settings, its terminal shown by
 // a show command), and, on another pair at the same pace, a plain poll-and-read loop. Both are
-// measured in the same run; the figure is the ratio of the two.
+// measured in the same run; the figure is the ratio of the two. The program also runs once with
+// its terminal never shown, to tell the drawing from the rest.
 //   bench_paced_receive PROGRAM SHOW_COMMAND [seconds] [baud...]
 // SHOW_COMMAND runs through the shell once the program has its line open; it must leave the
 // terminal window shown (the script gives an xdotool click on the Terminal button).
@@ -209,21 +210,25 @@ int main(int argc, char* argv[]) {
   bool ok = true;
   std::printf("paced receive, %.0f s measured per run after %.0f s of warm-up, 10 ms bursts\n",
               seconds, kWarmUpSeconds);
+  const auto print = [](const char* what, const Figures& f) {
+    std::printf("  %-27s %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core)\n", what,
+                f.cpu, double(f.bytes) / 1e6, f.seconds, PerMB(f),
+                100 * f.cpu / std::max(f.seconds, 1e-9));
+  };
   for (long baud : bauds) {
     const Figures plain = PlainReader(baud, seconds);
+    // The same program with its terminal never shown: what receiving costs before any drawing.
+    const Figures unseen = Program(program, "true", baud, seconds);
     const Figures prog = Program(program, show, baud, seconds);
-    ok = ok && plain.ok && prog.ok;
-    const double ratio = PerMB(plain) > 0 ? PerMB(prog) / PerMB(plain) : 0;
+    ok = ok && plain.ok && unseen.ok && prog.ok;
     std::printf("%ld baud (%.0f B a burst):\n", baud, double(baud) / 1000);
-    std::printf(
-        "  plain read loop: %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core)\n",
-        plain.cpu, double(plain.bytes) / 1e6, plain.seconds, PerMB(plain),
-        100 * plain.cpu / std::max(plain.seconds, 1e-9));
-    std::printf(
-        "  program:         %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core)\n",
-        prog.cpu, double(prog.bytes) / 1e6, prog.seconds, PerMB(prog),
-        100 * prog.cpu / std::max(prog.seconds, 1e-9));
-    std::printf("  ratio program/plain per MB: %.1f (target <= 5)\n", ratio);
+    print("plain read loop:", plain);
+    print("program, terminal hidden:", unseen);
+    print("program, terminal shown:", prog);
+    if (PerMB(plain) > 0) {
+      std::printf("  ratio to plain per MB: %.1f terminal shown (target <= 5), %.1f hidden\n",
+                  PerMB(prog) / PerMB(plain), PerMB(unseen) / PerMB(plain));
+    }
   }
   std::printf("%s\n", ok ? "every run kept its pace" : "SOME RUN FAILED");
   return ok ? 0 : 1;

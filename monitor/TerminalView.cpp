@@ -272,7 +272,10 @@ void TerminalView::changeEvent(QEvent* event) {
 void TerminalView::CopyCells(std::string_view bytes, std::size_t from, std::size_t to, int y,
                              bool selected) {
   const int height = std::min(cellHeight_, frame_.height() - y);
-  const int sourceY = selected ? cellHeight_ : 0;
+  // Straight to the pixels: scanLine() checks for sharing at every call.
+  uchar* const target = frame_.bits() + qsizetype(y) * frame_.bytesPerLine();
+  const uchar* const source =
+      cells_.constBits() + qsizetype(selected ? cellHeight_ : 0) * cells_.bytesPerLine();
   for (std::size_t c = from; c < to; ++c) {
     const auto b = static_cast<unsigned char>(bytes[c]);
     // The frame starts out filled with the background.
@@ -281,8 +284,8 @@ void TerminalView::CopyCells(std::string_view bytes, std::size_t from, std::size
     const int width = std::min(cellWidth_, frame_.width() - x);
     if (width <= 0) break;
     for (int line = 0; line < height; ++line) {
-      std::memcpy(frame_.scanLine(y + line) + 4 * x,
-                  cells_.constScanLine(sourceY + line) + 4 * b * cellWidth_,
+      std::memcpy(target + line * frame_.bytesPerLine() + 4 * x,
+                  source + line * cells_.bytesPerLine() + 4 * b * cellWidth_,
                   std::size_t(width) * 4);
     }
   }
