@@ -2,7 +2,9 @@
 
 #include "common/QtText.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace {
 
@@ -11,13 +13,33 @@ QString& Title() {
   return title;
 }
 
-// Without a parent the box stands in the middle of the screen.
+// Qt centres a parentless box by its size before the window frame and the final layout are
+// known, which leaves it standing above the middle; it is put there once it is shown.
+class CentredBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    CentreOnScreen(*this);
+  }
+};
+
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
-  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
+  CentredBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
   box.exec();
 }
 
 }  // namespace
+
+void CentreOnScreen(QWidget& window) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    window.move(frame.topLeft());
+  }
+}
 
 QString ApplicationTitle() {
   return Title();

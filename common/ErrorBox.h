@@ -3,11 +3,16 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <exception>
 
 // The caption of every message box the program shows.
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
+
+// Puts a shown window's frame in the middle of the primary screen.
+void CentreOnScreen(QWidget& window);
 
 // The plain message box: title as caption, no icon, one OK, centred on the screen; waits.
 void ShowMessage(const QString& text);

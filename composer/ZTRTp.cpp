@@ -11,6 +11,7 @@
 #include "monitor/Headers.h"
 #include "monitor/HexDump.h"
 #include "monitor/Terminal.h"
+#include "serial/PortWords.h"
 #include "serial/SerialBasic.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ void TForm1::FormCreate() {
   KropkaChange();
   SerialPort1->LoadSettings(kSettingsKey, kSettingsSection);
   SerialPort1->SetActive(true);
+  ShowPortStatus();
   Timer1->stop();
   Timer2->stop();
   AdresChange();
@@ -96,10 +98,12 @@ void TForm1::Timer1Timer() {
   const std::string wire = DecodeEscapes(FrameText(fields));
   // Wraps like the original 32-bit counter instead of overflowing.
   SendCounter = int32_t(uint32_t(SendCounter) + 1u);
+  // Handed over first, so that the header can tell when the bytes cannot leave; the record
+  // still comes before anything the port says of them later.
+  const serial::SendBlock blocked = SerialPort1->Send(wire, SendCounter);
   TerminalLines& lines = Fterminal->Terminal->Lines();
-  lines.Add(SentHeader(SendCounter, LocalNow()));
+  lines.Add(SentHeader(SendCounter, LocalNow()) + serial::NotSentWords(blocked));
   HexDump(wire, lines);
-  SerialPort1->Send(wire);
   Timer1->stop();
 }
 
@@ -110,6 +114,33 @@ void TForm1::SerialPort1RxClusterEvent() {
   TerminalLines& lines = Fterminal->Terminal->Lines();
   lines.Add(errorState != 0 ? LineErrorHeader(now) : ReceivedHeader(now));
   HexDump(SerialPort1->TakeNextCluster(), lines);
+}
+
+void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
+  AddPortLine(PortLine(LocalNow(), serial::EventWords(*SerialPort1, event)));
+  ShowPortStatus();
+}
+
+void TForm1::ShowPortStatus() {
+  const QString text = FromCp1250(serial::StatusWords(*SerialPort1));
+  PortStatus->setText(text);
+  PortStatus->setToolTip(text);
+}
+
+void TForm1::AddPortLine(std::string line) {
+  if (!Fterminal) {
+    if (pendingPortLines_.empty()) QTimer::singleShot(0, this, [this] { FlushPortLines(); });
+    pendingPortLines_.push_back(std::move(line));
+    return;
+  }
+  FlushPortLines();
+  Fterminal->Terminal->Lines().Add(line);
+}
+
+void TForm1::FlushPortLines() {
+  if (!Fterminal) return;
+  for (const std::string& line : pendingPortLines_) Fterminal->Terminal->Lines().Add(line);
+  pendingPortLines_.clear();
 }
 
 void TForm1::Button1Click() {
@@ -124,6 +155,7 @@ void TForm1::BasicSettingsBtnClick() {
   SerialBasicDLG->Memo1->clear();
   SerialBasicDLG->PortToDialog(*SerialPort1);
   if (SerialBasicDLG->exec() == QDialog::Accepted) SerialBasicDLG->DialogToPort(*SerialPort1);
+  ShowPortStatus();
 }
 
 void TForm1::MarkerKeyPress(QChar& Key) {

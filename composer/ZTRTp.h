@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QTimer;
 
@@ -51,6 +53,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void AtrybutChange();
   void AtrybutKeyPress(QChar& Key);
   void SerialPort1RxClusterEvent();
+  void SerialPort1PortEvent(const serial::PortEvent& event);
 
  protected:
   // Key filters, mouse-up handlers and the window's Enter rule.
@@ -60,6 +63,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Bind();
   void MarkerKeyPress(QChar& Key);
   int32_t DataCount() const;
+  void ShowPortStatus();
+  // Port lines wait here while the terminal does not exist yet (the port opens while this
+  // window is made, before the terminal window).
+  void AddPortLine(std::string line);
+  void FlushPortLines();
+  std::vector<std::string> pendingPortLines_;
 
   // Edit1's maximum length, kept the way the form library keeps it.
   TypingLimit* Edit1Limit;

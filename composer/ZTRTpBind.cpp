@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -28,6 +29,16 @@ bool TypedCharacter(const QKeyEvent* event, QChar& key) {
   if (text.size() != 1 || text[0] < u' ' || text[0] == QChar(0x7f)) return false;
   key = text[0];
   return true;
+}
+
+using KeyFilter = void (TForm1::*)(QChar&);
+
+KeyFilter KeyFilterOf(const TForm1* form, const QObject* watched) {
+  if (watched == form->Start) return &TForm1::StartKeyPress;
+  if (watched == form->Koniec) return &TForm1::KoniecKeyPress;
+  if (watched == form->Lcyfr) return &TForm1::LcyfrKeyPress;
+  if (watched == form->Atrybut) return &TForm1::AtrybutKeyPress;
+  return nullptr;
 }
 
 }  // namespace
@@ -57,6 +68,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SerialPort1->SetErrorNoise(255);
   SerialPort1->OnRxClusterEvent = [this](TSerialPort*) {
     Guarded([this] { SerialPort1RxClusterEvent(); });
+  };
+  SerialPort1->OnPortEvent = [this](TSerialPort*, const serial::PortEvent& event) {
+    Guarded([&] { SerialPort1PortEvent(event); });
   };
   Bind();
   Guarded([this] { FormCreate(); });
@@ -102,19 +116,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     }
-    void (TForm1::*filter)(QChar&) = nullptr;
-    if (watched == Start)
-      filter = &TForm1::StartKeyPress;
-    else if (watched == Koniec)
-      filter = &TForm1::KoniecKeyPress;
-    else if (watched == Lcyfr)
-      filter = &TForm1::LcyfrKeyPress;
-    else if (watched == Atrybut)
-      filter = &TForm1::AtrybutKeyPress;
+    const KeyFilter filter = KeyFilterOf(this, watched);
     QChar key;
     if (!filter || !TypedCharacter(keyEvent, key)) return false;
     Guarded([&] { (this->*filter)(key); });
     return key.isNull();
+  }
+  if (event->type() == QEvent::InputMethod) {
+    // Text composed by a dead key or an input method goes through the same key filter, one
+    // character at a time; what the filter drops never reaches the field.
+    const KeyFilter filter = KeyFilterOf(this, watched);
+    auto* im = static_cast<QInputMethodEvent*>(event);
+    if (!filter || im->commitString().isEmpty()) return false;
+    QString kept;
+    for (QChar key : im->commitString()) {
+      Guarded([&] { (this->*filter)(key); });
+      if (!key.isNull()) kept += key;
+    }
+    if (kept == im->commitString()) return false;
+    QInputMethodEvent filtered(im->preeditString(), im->attributes());
+    filtered.setCommitString(kept, im->replacementStart(), im->replacementLength());
+    watched->event(&filtered);
+    return true;
   }
   if (event->type() == QEvent::FocusIn && watched == Edit1) {
     // The data field keeps its text unselected when the focus comes by Tab.

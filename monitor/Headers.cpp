@@ -9,6 +9,7 @@ constexpr std::string_view kSentSuffix = "]";
 constexpr std::string_view kSentFormat = "\"     Czas: \" hh:mm:ss";
 constexpr std::string_view kReceivedFormat = "    \"Odebrane \" dd.mm.yy hh:mm:ss\" :\"";
 constexpr std::string_view kLineErrorFormat = "    \"OdebraneX\" dd.mm.yy hh:mm:ss\" :\"";
+constexpr std::string_view kPortFormat = "    \"Port \" dd.mm.yy hh:mm:ss\" : \"";
 
 constexpr std::string_view kTimeSeparator = ":";
 
@@ -107,6 +108,12 @@ std::string ReceivedHeader(const std::tm& moment) {
 
 std::string LineErrorHeader(const std::tm& moment) {
   return FormatDateTime(kLineErrorFormat, moment);
+}
+
+std::string PortLine(const std::tm& moment, std::string_view text) {
+  std::string out = FormatDateTime(kPortFormat, moment);
+  out += text;
+  return out;
 }
 
 std::tm LocalNow() {

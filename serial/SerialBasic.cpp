@@ -1,8 +1,6 @@
 #include "serial/SerialBasic.h"
 
-#include <QGuiApplication>
 #include <QScopeGuard>
-#include <QScreen>
 #include <array>
 #include <exception>
 
@@ -79,11 +77,7 @@ void TSerialBasicDLG::FormCreate() {
 
 void TSerialBasicDLG::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->geometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(*this);
 }
 
 void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
@@ -97,8 +91,8 @@ void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
     } catch (const std::exception&) {
       // The fixed names are enough to go on; "Wykryj porty" is where a listing error shows.
     }
-    if (port.Active() && !name.isEmpty() && !items.contains(name, Qt::CaseInsensitive))
-      items.append(name);
+    // Open or not: a typed path whose device went away must survive a visit to the dialog.
+    if (!name.isEmpty() && !items.contains(name, Qt::CaseInsensitive)) items.append(name);
     ui->CBPort->addItems(items.mid(fixedPorts_));
   }
   SelectText(ui->CBPort, name, kPortFallback);

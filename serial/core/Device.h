@@ -8,6 +8,7 @@
 #include <string>
 
 #include "serial/core/Defaults.h"
+#include "serial/core/PortState.h"
 
 namespace serial {
 
@@ -69,6 +70,9 @@ class Device {
   virtual ~Device() = default;
   // False when the driver refuses; the line then keeps its previous settings.
   virtual bool ApplyLineSettings(const LineSettings& s) = 0;
+  // The part of s that this system can never put on the wire, if any; a refusal without one
+  // was the driver's.
+  virtual Refused CannotDo(const LineSettings&) const { return Refused::kNone; }
   virtual void SetDTR(bool on) = 0;
   virtual void SetRTS(bool on) = 0;
   virtual void SetBreak(bool on) = 0;
@@ -89,8 +93,16 @@ class Device {
 class DeviceFactory {
  public:
   virtual ~DeviceFactory() = default;
-  // nullptr when the port cannot be opened (missing, not a terminal, held by another).
-  virtual std::unique_ptr<Device> Open(const std::string& portName) = 0;
+  // nullptr when the port cannot be opened (missing, not a terminal, held by another); why
+  // then says which. The line is raw and ignores the modem-status lines.
+  virtual std::unique_ptr<Device> Open(const std::string& portName, OpenFailure& why) = 0;
+  std::unique_ptr<Device> Open(const std::string& portName) {
+    OpenFailure ignored;
+    return Open(portName, ignored);
+  }
+  // Whether something by that name is there to be tried; called from the worker while it
+  // watches for a device to come back, so it must be cheap and never open anything.
+  virtual bool Present(const std::string&) { return true; }
 };
 
 // The platform's real back end.

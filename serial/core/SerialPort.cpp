@@ -31,6 +31,9 @@ struct Ticket {
 };
 
 constexpr uint32_t kCheckIntervalMs = 75;
+// How often a watched name is looked for: a returning device opens well within a second, and
+// the idle program stays asleep between looks.
+constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 constexpr auto kCloseWait = std::chrono::milliseconds(1125);
 constexpr size_t kReadChunk = 16384;
 constexpr int kReadsPerDrain = 16;
@@ -56,6 +59,10 @@ struct TSerialPort::Impl {
 
   // GUI thread only.
   PortSettings s;
+  serial::PortState state = serial::PortState::kClosed;
+  serial::OpenFailure failure;
+  serial::Refused refused = serial::Refused::kNone;
+  bool watching = false;
   std::shared_ptr<serial::Device> device;
   std::deque<Cluster> queue;
   uint64_t guiSession = 0;
@@ -80,6 +87,15 @@ struct TSerialPort::Impl {
   std::shared_ptr<Ticket> ticket;
   std::optional<std::string> pendingWrite;
   uint32_t pendingTimeoutMs = 0;
+  int64_t pendingTag = 0;
+  // The watch for a returning device: the worker looks for watchName while watch holds.
+  bool watch = false;
+  std::string watchName;
+  uint64_t watchGen = 0;
+  bool retryPosted = false;
+  // After a loss the name must first be seen gone: a node that stays (a pty whose peer ended
+  // while another still holds it) would otherwise be reopened and lost again without end.
+  bool watchSawAbsent = false;
 
   std::thread worker;
 
@@ -110,9 +126,33 @@ struct TSerialPort::Impl {
     return l;
   }
 
-  // A refusal leaves the line as it was and the properties as set.
+  void Raise(const serial::PortEvent& e) {
+    if (owner->OnPortEvent) owner->OnPortEvent(owner, e);
+  }
+  void Raise(serial::PortEvent::Kind kind) {
+    serial::PortEvent e;
+    e.kind = kind;
+    Raise(e);
+  }
+
+  // A refusal leaves the line as it was and the properties as set; it is told once, until the
+  // line takes a request again or refuses another part.
   void ApplyLine() {
-    if (s.active) device->ApplyLineSettings(Line());
+    if (s.active) NoteApplied(device->ApplyLineSettings(Line()));
+  }
+  void NoteApplied(bool accepted) {
+    serial::Refused r = serial::Refused::kNone;
+    if (!accepted) {
+      r = device->CannotDo(Line());
+      if (r == serial::Refused::kNone) r = serial::Refused::kByDriver;
+    }
+    if (r == refused) return;
+    refused = r;
+    if (r == serial::Refused::kNone) return;
+    serial::PortEvent e;
+    e.kind = serial::PortEvent::kRefused;
+    e.refused = r;
+    Raise(e);
   }
 
   template <class T>
@@ -132,11 +172,17 @@ struct TSerialPort::Impl {
     Publish();
   }
 
-  bool Open() {
-    std::unique_ptr<serial::Device> d = devices->Open(s.commPort);
-    if (!d) return false;
+  // returning: the watch found the device again.
+  bool Open(bool returning = false) {
+    serial::OpenFailure why;
+    std::unique_ptr<serial::Device> d = devices->Open(s.commPort, why);
+    if (!d) {
+      Failed(why);
+      return false;
+    }
     device = std::move(d);
-    device->ApplyLineSettings(Line());
+    refused = serial::Refused::kNone;
+    const bool accepted = device->ApplyLineSettings(Line());
     device->SetDTR(true);
     device->SetRTS(true);
     s.dtrState = s.rtsState = true;
@@ -148,17 +194,97 @@ struct TSerialPort::Impl {
       sessionPending = true;
     }
     cv.notify_all();
+    StopWatch();
+    state = serial::PortState::kOpen;
+    failure = {};
+    Raise(returning ? serial::PortEvent::kReturned : serial::PortEvent::kOpened);
+    NoteApplied(accepted);
     return true;
   }
 
+  // Told once while the same failure repeats; a device that is still absent after a loss
+  // leaves the port lost.
+  void Failed(const serial::OpenFailure& why) {
+    const bool absent = why.fault == serial::OpenFault::kNoDevice;
+    if (absent) StartWatch(false);
+    if (state == serial::PortState::kLost && absent) return;
+    if (state == serial::PortState::kNotOpened && failure == why) return;
+    state = serial::PortState::kNotOpened;
+    failure = why;
+    serial::PortEvent e;
+    e.kind = serial::PortEvent::kOpenFailed;
+    e.failure = why;
+    Raise(e);
+  }
+
+  // The operator's close: ends a watch too.
   void Close() {
+    StopWatch();
+    const bool wasOpen = s.active;
+    CloseDevice();
+    if (state == serial::PortState::kClosed) return;
+    state = serial::PortState::kClosed;
+    failure = {};
+    if (wasOpen) Raise(serial::PortEvent::kClosed);
+  }
+
+  // The device went: the port is closed and its name watched.
+  void Lose() {
+    if (!s.active) return;
+    CloseDevice();
+    state = serial::PortState::kLost;
+    StartWatch(true);
+    Raise(serial::PortEvent::kLost);
+  }
+
+  void StartWatch(bool afterLoss) {
+    {
+      std::lock_guard lk(mu);
+      if (watch && watchName == s.commPort) return;
+      watch = true;
+      watchName = s.commPort;
+      watchSawAbsent = !afterLoss;
+      ++watchGen;
+      retryPosted = false;
+    }
+    watching = true;
+    cv.notify_all();
+  }
+
+  void StopWatch() {
+    if (!watching) return;
+    watching = false;
+    {
+      std::lock_guard lk(mu);
+      watch = false;
+      ++watchGen;
+    }
+    cv.notify_all();
+  }
+
+  // The worker saw the watched name: one try, with the same settings.
+  void Retry(uint64_t gen) {
+    {
+      std::lock_guard lk(mu);
+      retryPosted = false;
+      if (!watch || watchGen != gen) return;
+    }
+    if (!s.active) Open(true);
+  }
+
+  void CloseDevice() {
     if (!s.active) return;
     s.active = false;
+    refused = serial::Refused::kNone;
+    std::optional<std::string> unsent;
+    int64_t unsentTag = 0;
     {
       std::lock_guard lk(mu);
       liveSession = 0;
       sessionPending = false;
       if (ticket) ticket->dropped = true;
+      unsent = std::move(pendingWrite);
+      unsentTag = pendingTag;
       pendingWrite.reset();
     }
     cv.notify_all();
@@ -170,6 +296,16 @@ struct TSerialPort::Impl {
     device->Purge();
     sendInProgress = false;
     device.reset();  // a worker that did not let go in time closes it when it does
+    if (unsent) RaiseWriteEnd(serial::PortEvent::kWriteFailed, unsentTag, 0, unsent->size());
+  }
+
+  void RaiseWriteEnd(serial::PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) {
+    serial::PortEvent e;
+    e.kind = kind;
+    e.sendTag = tag;
+    e.sent = sent;
+    e.total = total;
+    Raise(e);
   }
 
   // ---- worker thread ----
@@ -177,8 +313,13 @@ struct TSerialPort::Impl {
   void WorkerMain() {
     std::unique_lock lk(mu);
     for (;;) {
-      cv.wait(lk, [&] { return quit || sessionPending; });
+      if (!quit && !sessionPending && watch) {
+        Watch(lk);
+        continue;
+      }
+      cv.wait(lk, [&] { return quit || sessionPending || watch; });
       if (quit) return;
+      if (!sessionPending) continue;
       sessionPending = false;
       std::shared_ptr<serial::Device> dev = device;
       uint64_t id = liveSession;
@@ -190,6 +331,26 @@ struct TSerialPort::Impl {
       sessionRunning = false;
       cv.notify_all();
     }
+  }
+
+  // One look for the watched name after a sleep; the GUI thread is asked to try it when it is
+  // there. Called and returns with mu held.
+  void Watch(std::unique_lock<std::mutex>& lk) {
+    const uint64_t gen = watchGen;
+    if (cv.wait_for(lk, kWatchInterval, [&] { return quit || sessionPending || watchGen != gen; }))
+      return;
+    if (retryPosted) return;
+    const std::string name = watchName;
+    lk.unlock();
+    const bool present = devices->Present(name);
+    lk.lock();
+    if (watchGen != gen) return;
+    if (!present) watchSawAbsent = true;
+    if (!present || !watchSawAbsent || !watch || retryPosted) return;
+    retryPosted = true;
+    handOff.Post([this, alive = alive, gen] {
+      if (*alive) Retry(gen);
+    });
   }
 
   // Reads what the driver holds into buf; true when the device has gone.
@@ -210,7 +371,20 @@ struct TSerialPort::Impl {
     std::string out;
     size_t outPos = 0;
     uint32_t writeStart = 0, writeTimeout = 0;
+    int64_t writeTag = 0;
     bool writing = false, gone = false;
+    // A write cut short by a close is told too: its bytes did not all leave.
+    struct Unfinished {
+      Impl* d;
+      const bool& writing;
+      const std::string& out;
+      const size_t& outPos;
+      const int64_t& tag;
+      ~Unfinished() {
+        if (writing && outPos < out.size())
+          d->PostWriteEnd(serial::PortEvent::kWriteFailed, tag, outPos, out.size());
+      }
+    } unfinished{this, writing, out, outPos, writeTag};
     uint32_t ref = clock.NowMs();
 
     while (!stopping()) {
@@ -220,6 +394,7 @@ struct TSerialPort::Impl {
           out = std::move(*pendingWrite);
           pendingWrite.reset();
           writeTimeout = pendingTimeoutMs;
+          writeTag = pendingTag;
           writing = true;
           outPos = 0;
           writeStart = clock.NowMs();
@@ -231,6 +406,10 @@ struct TSerialPort::Impl {
         gone |= w.gone;
         if (outPos == out.size() || w.failed || w.gone ||
             clock.NowMs() - writeStart >= writeTimeout) {
+          if (outPos < out.size())
+            PostWriteEnd(w.failed || w.gone ? serial::PortEvent::kWriteFailed
+                                            : serial::PortEvent::kWriteTimedOut,
+                         writeTag, outPos, out.size());
           writing = false;
           out.clear();
           sendInProgress = false;
@@ -261,11 +440,15 @@ struct TSerialPort::Impl {
       }
 
       if (gone) {
-        // What came before the device went is handed over first, then the port closes.
+        // A write under way is told first, then what came before the device went is handed
+        // over, then the port closes.
+        if (writing && outPos < out.size())
+          PostWriteEnd(serial::PortEvent::kWriteFailed, writeTag, outPos, out.size());
+        writing = false;
         std::string rest;
         if (!buf.empty() && !Deliver(Cluster{std::move(buf), 0}, id, dev, rest, gone)) return;
         handOff.Post([this, alive = alive, id] {
-          if (*alive && s.active && guiSession == id) Close();
+          if (*alive && s.active && guiSession == id) Lose();
         });
         return;
       }
@@ -283,6 +466,12 @@ struct TSerialPort::Impl {
       unsigned w = dev.Wait(uint32_t(timeout), writing);
       if (w & serial::kWaitHangUp) gone = true;
     }
+  }
+
+  void PostWriteEnd(serial::PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) {
+    handOff.Post([this, alive = alive, kind, tag, sent, total] {
+      if (*alive) RaiseWriteEnd(kind, tag, sent, total);
+    });
   }
 
   // Waits until the GUI thread has queued the cluster and run its event, or the port closes.
@@ -352,6 +541,8 @@ TSerialPort::~TSerialPort() {
 
 void TSerialPort::Shutdown() {
   if (!d->worker.joinable()) return;
+  // What the handler reaches may already be gone.
+  OnPortEvent = nullptr;
   d->Close();
   *d->alive = false;
   {
@@ -538,27 +729,48 @@ bool TSerialPort::Active() const {
   return d->s.active;
 }
 void TSerialPort::SetActive(bool v) {
-  if (v == d->s.active) return;
-  if (v)
-    d->Open();
-  else
+  if (!v)
     d->Close();
+  else if (!d->s.active)
+    d->Open();
+}
+
+serial::PortState TSerialPort::State() const {
+  return d->state;
+}
+const serial::OpenFailure& TSerialPort::Failure() const {
+  return d->failure;
+}
+serial::Refused TSerialPort::Refusal() const {
+  return d->refused;
+}
+bool TSerialPort::Watching() const {
+  return d->watching;
 }
 
 bool TSerialPort::SendInProgress() const {
   return d->sendInProgress;
 }
 
-void TSerialPort::Send(std::string_view bytes) {
-  if (bytes.empty() || !d->s.active || d->sendInProgress) return;
+serial::SendBlock TSerialPort::Send(std::string_view bytes, int64_t tag) {
+  using serial::PortState;
+  if (!d->s.active) {
+    return d->state == PortState::kLost        ? serial::SendBlock::kLost
+           : d->state == PortState::kNotOpened ? serial::SendBlock::kNotOpened
+                                               : serial::SendBlock::kClosed;
+  }
+  if (d->sendInProgress) return serial::SendBlock::kWriting;
+  if (bytes.empty()) return serial::SendBlock::kNone;
   d->sendInProgress = true;
   {
     std::lock_guard lk(d->mu);
     d->pendingWrite.emplace(bytes);
+    d->pendingTag = tag;
     d->pendingTimeoutMs =
         serial::WriteTimeoutMs(bytes.size(), d->s.wtoCharDelayTime, d->s.wtoExtraDelayTime);
   }
   d->device->Wake();
+  return serial::SendBlock::kNone;
 }
 
 int32_t TSerialPort::NextClusterSize() const {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "serial/core/LineCodes.h"
+#include "serial/core/PortState.h"
 
 namespace serial {
 
@@ -120,15 +121,26 @@ class TSerialPort {
   // and falls back to false.
   bool ReadRequest() const;
   void SetReadRequest(bool v);
-  // Opens (true) or closes (false) the port; an open that fails leaves it false.
+  // Opens (true) or closes (false) the port; an open that fails leaves it false. It reads true
+  // only while the port is open, and false ends the watch for a lost device too.
   bool Active() const;
   void SetActive(bool v);
+
+  // The port's state, why it is not open, and the setting the open line refused (kNone when
+  // it took the last request).
+  serial::PortState State() const;
+  const serial::OpenFailure& Failure() const;
+  serial::Refused Refusal() const;
+  // Whether the port's name is watched for its device to come back: after a loss, or after an
+  // open that found no device. It is then opened with the same settings.
+  bool Watching() const;
 
   bool SendInProgress() const;
 
   // Starts writing its own copy of bytes and returns at once; dropped when empty, when the
-  // port is closed, or while a write is under way.
-  void Send(std::string_view bytes);
+  // port is not open, or while a write is under way, and the answer says which. A later
+  // failure or time-out of the write is told by an event carrying tag.
+  serial::SendBlock Send(std::string_view bytes, int64_t tag = 0);
 
   // Cluster queue, GUI thread only.
   int32_t NextClusterSize() const;
@@ -137,6 +149,10 @@ class TSerialPort {
 
   // Raised on the GUI thread once for each cluster, right after it is queued.
   std::function<void(TSerialPort* sender)> OnRxClusterEvent;
+
+  // Raised on the GUI thread once for each change of the port's state, refusal or failed write,
+  // after the change.
+  std::function<void(TSerialPort* sender, const serial::PortEvent& event)> OnPortEvent;
 
   // The saved settings, by key path ("Software\\Tovik") and section ("Tovik").
   void LoadSettings(const std::string& keyPath, const std::string& section);

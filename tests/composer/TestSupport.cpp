@@ -51,3 +51,8 @@ void PtyLine::write(const QByteArray& bytes) {
     if (n > 0) done += n;
   }
 }
+
+void PtyLine::hangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}

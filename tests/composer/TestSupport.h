@@ -63,6 +63,8 @@ class PtyLine {
   // Reads from the master until count bytes came or the events stop bringing any.
   QByteArray read(int count);
   void write(const QByteArray& bytes);
+  // Ends the far end, as an unplugged adapter or an ended socat does.
+  void hangUp();
 
  private:
   int master_ = -1;

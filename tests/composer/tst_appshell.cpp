@@ -5,6 +5,7 @@
 #include "composer/AppShell.h"
 #include "composer/StrToInt.h"
 
+#include <QScreen>
 #include <QtTest>
 
 class TestAppShell : public QObject {
@@ -15,6 +16,7 @@ class TestAppShell : public QObject {
   void toCp1250();
   void fromCp1250();
   void plainMessage();
+  void messageBoxCentred();
   void guardShowsConversionError();
   void fullStopNotDoubled();
   void mainWindowCloseEndsLoop();
@@ -55,6 +57,19 @@ void TestAppShell::plainMessage() {
   QCOMPARE(closer.boxes[0].text, QStringLiteral("Za dlugi ciąg danych!"));
   QCOMPARE(closer.boxes[0].icon, QMessageBox::NoIcon);
   QCOMPARE(closer.boxes[0].buttons, 1);
+}
+
+void TestAppShell::messageBoxCentred() {
+  QPoint centre, screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    QVERIFY(box);
+    centre = box->frameGeometry().center();
+    box->close();
+  });
+  ShowMessage(QStringLiteral("Za dlugi ciąg danych!"));
+  QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+           qPrintable(QStringLiteral("box centre %1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void TestAppShell::guardShowsConversionError() {

@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +23,14 @@ QByteArray Line(size_t index) {
 
 size_t LineCount() {
   return Fterminal->Terminal->Lines().Count();
+}
+
+// The port's own lines are looked at in their own tests; the others start from an empty
+// terminal.
+void EmptyTerminal() {
+  QCoreApplication::processEvents();
+  delete Fterminal;
+  Fterminal = new TFterminal;
 }
 
 // The dump line of the default frame's twelve bytes.
@@ -52,6 +61,8 @@ class TestMainWindow : public QObject {
   void markerKeyFilter_data();
   void markerKeyFilter();
   void markerTyping();
+  void composedTextFiltered_data();
+  void composedTextFiltered();
   void lcyfrRejectsLettersSilently();
   void pasteNonHexIntoStart();
   void pasteHugeNumberIntoLcyfr();
@@ -80,6 +91,11 @@ class TestMainWindow : public QObject {
   void receivedCluster();
   void clusterShowsWhileAMessageBoxIsOpen();
   void secondaryWindows();
+  void portStatusLine_data();
+  void portStatusLine();
+  void portLinesTellEachEventOnce();
+  void sendThatCannotLeaveSaysWhy();
+  void refusedSettingNamed();
   void settingsDialog();
   void settingsSurviveARun();
 
@@ -98,12 +114,19 @@ void TestMainWindow::init() {
   Form1->show();
   Form1->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(Form1));
+  EmptyTerminal();
 }
 
 void TestMainWindow::cleanup() {
   // Left closed on COM2, so that the saved settings never name a line that is gone.
   Form1->SerialPort1->SetActive(false);
   Form1->SerialPort1->SetCommPort("COM2");
+  // ... with the line settings the next test expects.
+  Form1->SerialPort1->SetBaudRate(9600);
+  Form1->SerialPort1->SetDataBits(8);
+  Form1->SerialPort1->SetParityType(0);
+  Form1->SerialPort1->SetStopBits(0);
+  Form1->SerialPort1->SetFlowControl(kFlowNone);
   delete Fterminal;
   delete Fpomoc;
   delete SerialBasicDLG;
@@ -128,12 +151,13 @@ bool TestMainWindow::usePty(PtyLine& pty) {
   Form1->SerialPort1->SetActive(false);
   Form1->SerialPort1->SetCommPort(pty.path().toStdString());
   Form1->SerialPort1->SetActive(true);
+  EmptyTerminal();
   return Form1->SerialPort1->Active();
 }
 
 void TestMainWindow::startUpState() {
   QCOMPARE(Form1->windowTitle(), QStringLiteral("ZTR/ZTB komunikator"));
-  QCOMPARE(Form1->size(), QSize(637, 275));
+  QCOMPARE(Form1->size(), QSize(637, 297));
   QCOMPARE(Form1->pos(), QPoint(153, 128));
   QCOMPARE(Form1->Edit1->text(), QStringLiteral("1234"));
   QCOMPARE(Form1->Adres->text(), QStringLiteral("00"));
@@ -283,6 +307,36 @@ void TestMainWindow::markerKeyFilter() {
   QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
   QCOMPARE(closer.boxes[0].icon, QMessageBox::NoIcon);
   QCOMPARE(closer.boxes[0].buttons, 1);
+}
+
+void TestMainWindow::composedTextFiltered_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("composed");
+  QTest::addColumn<QString>("afterwards");
+  QTest::addColumn<int>("boxes");
+  // What a dead key (dead_ogonek then a) or an input method commits.
+  QTest::newRow("ogonek in Start") << "Start" << QStringLiteral("ą") << "02" << 1;
+  QTest::newRow("ogonek in Koniec") << "Koniec" << QStringLiteral("ą") << "03" << 1;
+  QTest::newRow("ogonek in Lcyfr") << "Lcyfr" << QStringLiteral("ą") << "4" << 0;
+  QTest::newRow("digit in Lcyfr") << "Lcyfr" << QStringLiteral("7") << "47" << 0;
+  QTest::newRow("digits and a letter in Lcyfr") << "Lcyfr" << QStringLiteral("2ę3") << "423" << 0;
+}
+
+void TestMainWindow::composedTextFiltered() {
+  QFETCH(QString, field);
+  QFETCH(QString, composed);
+  QFETCH(QString, afterwards);
+  QFETCH(int, boxes);
+  auto* edit = Form1->findChild<QLineEdit*>(field);
+  edit->setFocus();
+  edit->end(false);
+  ModalCloser closer;
+  QInputMethodEvent event;
+  event.setCommitString(composed);
+  QApplication::sendEvent(edit, &event);
+  QCOMPARE(edit->text(), afterwards);
+  QTRY_COMPARE(closer.boxes.size(), boxes);
+  if (boxes) QCOMPARE(closer.boxes[0].text, QStringLiteral("blad"));
 }
 
 void TestMainWindow::markerTyping() {
@@ -699,8 +753,133 @@ void TestMainWindow::secondaryWindows() {
   QVERIFY(Form1->isVisible());
 }
 
+void TestMainWindow::portStatusLine_data() {
+  QTest::addColumn<bool>("open");
+  QTest::addColumn<uint>("baud");
+  QTest::addColumn<int>("dataBits");
+  QTest::addColumn<int>("parity");
+  QTest::addColumn<int>("stopBits");
+  QTest::addColumn<int>("flow");
+  QTest::addColumn<QString>("settingsAndState");  // after "Port <name>   "
+
+  QTest::newRow("open 115200 8N1") << true << 115200u << 8 << 0 << 0 << 0 << "115200 8N1   otwarty";
+  QTest::newRow("open with RTS/CTS")
+      << true << 19200u << 7 << 2 << 2 << int(kFlowRtsCts) << "19200 7E2 RTS/CTS   otwarty";
+  QTest::newRow("closed 9600 7E1.5")
+      << false << 9600u << 7 << 2 << 1 << 0 << "9600 7E1.5   zamkniety";
+  QTest::newRow("closed mark, XON/XOFF")
+      << false << 110u << 5 << 3 << 0 << int(kFlowXonXoff) << "110 5M1 XON/XOFF   zamkniety";
+  QTest::newRow("closed space, DSR/DTR")
+      << false << 256000u << 8 << 4 << 0 << int(kFlowDsrDtr) << "256000 8S1 DSR/DTR   zamkniety";
+  QTest::newRow("closed odd") << false << 600u << 6 << 1 << 0 << 0 << "600 6O1   zamkniety";
+}
+
+void TestMainWindow::portStatusLine() {
+  QFETCH(bool, open);
+  QFETCH(uint, baud);
+  QFETCH(int, dataBits);
+  QFETCH(int, parity);
+  QFETCH(int, stopBits);
+  QFETCH(int, flow);
+  QFETCH(QString, settingsAndState);
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  TSerialPort& port = *Form1->SerialPort1;
+  port.SetActive(open);
+  port.SetBaudRate(baud);
+  port.SetDataBits(uint8_t(dataBits));
+  port.SetParityType(uint8_t(parity));
+  port.SetStopBits(uint8_t(stopBits));
+  port.SetFlowControl(flow);
+  // The dialog's "Anuluj" is enough to bring the line up to date.
+  {
+    ModalCloser closer([](QDialog* dialog) { dialog->reject(); });
+    QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
+  }
+  QCOMPARE(Form1->PortStatus->text(), "Port " + pty.path() + "   " + settingsAndState);
+  QVERIFY(Form1->PortStatus->isVisible());
+}
+
+// Each line: four spaces, "Port", the date and time as the received header writes them, " : "
+// and the text; no message box for any of them.
+void TestMainWindow::portLinesTellEachEventOnce() {
+  const QRegularExpression shape(
+      QStringLiteral("^    Port  \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d : (.*)$"));
+  const auto texts = [&] {
+    QStringList out;
+    for (size_t i = 0; i < LineCount(); ++i) {
+      const QRegularExpressionMatch m = shape.match(QString::fromLatin1(Line(i)));
+      out.append(m.hasMatch() ? m.captured(1) : QStringLiteral("not a port line: ") + Line(i));
+    }
+    return out;
+  };
+  ModalCloser closer;
+  TSerialPort& port = *Form1->SerialPort1;
+  port.SetActive(false);
+  port.SetCommPort("/dev/tovik-no-such-port");
+  port.SetActive(true);
+  port.SetActive(true);  // the same failure again: nothing new
+  QCOMPARE(texts(), QStringList{QStringLiteral("nie otwarty /dev/tovik-no-such-port: brak "
+                                               "urzadzenia /dev/tovik-no-such-port; czekam na "
+                                               "urzadzenie")});
+  QCOMPARE(Form1->PortStatus->text(),
+           QStringLiteral("Port /dev/tovik-no-such-port   9600 8N1   nie otwarty: brak urzadzenia "
+                          "/dev/tovik-no-such-port; czekam na urzadzenie"));
+  EmptyTerminal();
+
+  PtyLine pty;
+  port.SetCommPort(pty.path().toStdString());
+  port.SetActive(true);
+  QVERIFY(port.Active());
+  pty.hangUp();
+  QTRY_COMPARE(port.State(), serial::PortState::kLost);
+  QTest::qWait(300);  // nothing more while it stays away
+  QCOMPARE(texts(),
+           (QStringList{"otwarty " + pty.path() + " 9600 8N1",
+                        "utracony " + pty.path() + " (urzadzenie zniklo); czekam na jego powrot"}));
+  QCOMPARE(Form1->PortStatus->text(),
+           "Port " + pty.path() + "   9600 8N1   utracony, czekam na powrot urzadzenia");
+  port.SetActive(false);
+  QCOMPARE(texts().size(), 2);  // it was not open: no closing line
+  QVERIFY(closer.boxes.isEmpty());
+}
+
+void TestMainWindow::sendThatCannotLeaveSaysWhy() {
+  Form1->SerialPort1->SetActive(false);
+  clickSend();
+  QVERIFY2(Line(0).startsWith("Wyslane [1]     Czas:  "), Line(0).constData());
+  QVERIFY2(Line(0).endsWith(" - NIE WYSLANE: port zamkniety"), Line(0).constData());
+  QCOMPARE(Line(1), kDefaultDump);
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  clickSend();
+  QCOMPARE(Line(0).size(), 31);  // it leaves: the header as ever
+  QCOMPARE(pty.read(12), QByteArray("\x02"
+                                    "0000001234"
+                                    "\x03"));
+}
+
+void TestMainWindow::refusedSettingNamed() {
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  ModalCloser closer;
+  Form1->SerialPort1->SetDataBits(4);
+  QCOMPARE(LineCount(), size_t(1));
+  QVERIFY2(Line(0).endsWith(" : odrzucone ustawienie: 4 bity danych (Linux tego nie potrafi); "
+                            "linia zostaje przy poprzednich"),
+           Line(0).constData());
+  {
+    ModalCloser dialogs([](QDialog* dialog) { dialog->reject(); });
+    QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
+  }
+  QVERIFY2(Form1->PortStatus->text().contains(QStringLiteral("9600 4N1   otwarty   |   "
+                                                             "odrzucone ustawienie: 4 bity")),
+           qPrintable(Form1->PortStatus->text()));
+  QVERIFY(closer.boxes.isEmpty());
+}
+
 void TestMainWindow::settingsDialog() {
-  // A closed port whose name no list holds: the dialog shows, and OK writes, "COM2".
+  // A closed port whose name no list holds keeps its name through the dialog.
   Form1->SerialPort1->SetCommPort("/dev/no-such-port");
   SerialBasicDLG->Memo1->setPlainText(QStringLiteral("left over"));
   QString memoSeen = QStringLiteral("not shown");
@@ -718,7 +897,8 @@ void TestMainWindow::settingsDialog() {
     ModalCloser closer([](QDialog* dialog) { dialog->accept(); });
     QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
   }
-  QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), QStringLiteral("COM2"));
+  QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()),
+           QStringLiteral("/dev/no-such-port"));
 }
 
 void TestMainWindow::settingsSurviveARun() {
@@ -736,6 +916,7 @@ void TestMainWindow::settingsSurviveARun() {
   Form1 = new TForm1;
   QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), pty.path());
   QVERIFY(Form1->SerialPort1->Active());
+  EmptyTerminal();
   pty.write(QByteArray("\x01", 1));
   QTRY_VERIFY_WITH_TIMEOUT(LineCount() == 2, 10000);
   QVERIFY(Line(0).startsWith("    Odebrane  "));

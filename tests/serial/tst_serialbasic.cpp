@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -89,10 +90,14 @@ class RecordingFactory : public serial::DeviceFactory {
  public:
   RecordingFactory(std::vector<std::string>& opened, bool real)
       : opened_(opened), system_(real ? serial::MakeSystemDeviceFactory() : nullptr) {}
-  std::unique_ptr<serial::Device> Open(const std::string& portName) override {
+  std::unique_ptr<serial::Device> Open(const std::string& portName,
+                                       serial::OpenFailure& why) override {
     opened_.push_back(portName);
-    return system_ ? system_->Open(portName) : nullptr;
+    why.fault = serial::OpenFault::kNoDevice;
+    return system_ ? system_->Open(portName, why) : nullptr;
   }
+  // Never watched: a name that does not open stays as it is.
+  bool Present(const std::string&) override { return false; }
 
  private:
   std::vector<std::string>& opened_;
@@ -202,6 +207,7 @@ class TestSerialBasic : public QObject {
   void accelerators();
   void tabOrder();
   void centredAtEachShowing();
+  void itemsNotCut();
 
   void portToDialog_data();
   void portToDialog();
@@ -309,6 +315,28 @@ void TestSerialBasic::listItems() {
   QCOMPARE(Items(List(list.toLatin1().constData())), items);
 }
 
+// Each item is shown whole in its closed list (the drop-down is at least as wide).
+void TestSerialBasic::itemsNotCut() {
+  dlg->show();
+  for (const char* name : {"CBPort", "CBBaud", "CBParity", "CBFlow", "CBData", "CBStop"}) {
+    QComboBox* list = List(name);
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    for (int i = 0; i < list->count(); ++i) {
+      const QString item = list->itemText(i);
+      if (item.startsWith(u'/')) continue;  // a long typed path scrolls in its field
+      const int width = list->fontMetrics().horizontalAdvance(item);
+      QVERIFY2(width <= field.width(), qPrintable(QStringLiteral("%1: %2 needs %3 of %4")
+                                                      .arg(name, item)
+                                                      .arg(width)
+                                                      .arg(field.width())));
+    }
+  }
+}
+
 void TestSerialBasic::accelerators_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("text");
@@ -396,15 +424,23 @@ void TestSerialBasic::portToDialog_data() {
   QTest::newRow("115000 is listed")
       << QByteArray("COM4") << 115000u << 8 << 0 << 0 << 0 << QStringList{"COM4", "115000", "8 Bit"}
       << QList<int>{0, 0, 0} << QByteArray("COM4") << QList<int>{115000, 8, 0, 0, 0};
-  QTest::newRow("COM9 not listed")
-      << QByteArray("COM9") << 9600u << 8 << 0 << 0 << 0 << QStringList{"COM2", "9600", "8 Bit"}
-      << QList<int>{0, 0, 0} << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("closed COM9 kept")
+      << QByteArray("COM9") << 9600u << 8 << 0 << 0 << 0 << QStringList{"COM9", "9600", "8 Bit"}
+      << QList<int>{0, 0, 0} << QByteArray("COM9") << QList<int>{9600, 8, 0, 0, 0};
   QTest::newRow("com3 matches COM3")
       << QByteArray("com3") << 9600u << 8 << 0 << 0 << 0 << QStringList{"COM3", "9600", "8 Bit"}
       << QList<int>{0, 0, 0} << QByteArray("COM3") << QList<int>{9600, 8, 0, 0, 0};
-  QTest::newRow("closed pty path not listed")
+  QTest::newRow("closed pty path kept")
       << QByteArray("/dev/pts/77") << 9600u << 8 << 0 << 0 << 0
-      << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0} << QByteArray("COM2")
+      << QStringList{"/dev/pts/77", "9600", "8 Bit"} << QList<int>{0, 0, 0}
+      << QByteArray("/dev/pts/77") << QList<int>{9600, 8, 0, 0, 0};
+  QTest::newRow("closed by-id path kept")
+      << QByteArray("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0") << 9600u << 8
+      << 0 << 0 << 0
+      << QStringList{"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "9600",
+                     "8 Bit"}
+      << QList<int>{0, 0, 0}
+      << QByteArray("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")
       << QList<int>{9600, 8, 0, 0, 0};
   QTest::newRow("data bits 3") << QByteArray("COM2") << 9600u << 3 << 0 << 0 << 0
                                << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0}
@@ -539,8 +575,8 @@ void TestSerialBasic::portListInCBPort_data() {
       << QStringList{"ttyUSB0"} << "<pty>" << true << QStringList{"ttyUSB0", "<pty>"} << "<pty>";
   QTest::newRow("open port without present ports")
       << QStringList{} << "<pty>" << true << QStringList{"<pty>"} << "<pty>";
-  QTest::newRow("closed port not added")
-      << QStringList{"ttyUSB0"} << "<pty>" << false << QStringList{"ttyUSB0"} << "COM2";
+  QTest::newRow("closed port added")
+      << QStringList{"ttyUSB0"} << "<pty>" << false << QStringList{"ttyUSB0", "<pty>"} << "<pty>";
 }
 
 void TestSerialBasic::portListInCBPort() {

@@ -58,12 +58,15 @@ struct Line {
   uint64_t usPerByte = 0;  // transmit pace; 0 takes everything at once
   uint64_t txFreeUs = 0;
   std::function<bool(const serial::LineSettings&)> refuses;
-  std::vector<serial::LineSettings> applied;  // accepted ones
+  serial::Refused cannotDo = serial::Refused::kNone;  // what a refusal names
+  std::vector<serial::LineSettings> applied;          // accepted ones
   int refusals = 0;
   bool dtr = false, rts = false, brk = false;
   int opens = 0, purges = 0;
   bool open = false;
   bool woken = false;
+  bool present = true;  // false: its device has gone (a pulled adapter)
+  int presenceLooks = 0;
 };
 
 class SimDevice : public serial::Device {
@@ -83,6 +86,7 @@ class SimDevice : public serial::Device {
     l_.applied.push_back(s);
     return true;
   }
+  serial::Refused CannotDo(const serial::LineSettings&) const override { return l_.cannotDo; }
   void SetDTR(bool on) override {
     Locked([&] { l_.dtr = on; });
   }
@@ -203,17 +207,34 @@ class SimDevice : public serial::Device {
   Line& l_;
 };
 
-// Port names lead to lines; a name with no line does not open.
+// Port names lead to lines; a name with no line, or whose line is not present, does not open.
 class SimFactory : public serial::DeviceFactory {
  public:
   SimFactory(SimTime& t, std::map<std::string, Line>& lines) : t_(t), lines_(lines) {}
-  std::unique_ptr<serial::Device> Open(const std::string& name) override {
+  using serial::DeviceFactory::Open;
+  std::unique_ptr<serial::Device> Open(const std::string& name, serial::OpenFailure& why) override {
     std::lock_guard lk(t_.mu);
+    why = {};
+    why.path = name;
     auto it = lines_.find(name);
-    if (it == lines_.end() || it->second.open) return nullptr;
+    if (it == lines_.end() || !it->second.present) {
+      why.fault = serial::OpenFault::kNoDevice;
+      return nullptr;
+    }
+    if (it->second.open) {
+      why.fault = serial::OpenFault::kBusy;
+      return nullptr;
+    }
     it->second.open = true;
     ++it->second.opens;
     return std::make_unique<SimDevice>(t_, it->second);
+  }
+  bool Present(const std::string& name) override {
+    std::lock_guard lk(t_.mu);
+    auto it = lines_.find(name);
+    if (it == lines_.end()) return false;
+    ++it->second.presenceLooks;
+    return it->second.present;
   }
 
  private:

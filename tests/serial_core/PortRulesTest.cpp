@@ -431,4 +431,223 @@ TEST_F(PortRules, StoredActiveOpensDuringLoadAndSaveWritesClosedState) {
   EXPECT_EQ(store.saveOrder.back(), "Active");
 }
 
+// ---- the port's state, its reasons and its return ----
+
+class PortStates : public PortRules {
+ protected:
+  std::vector<serial::PortEvent> events;
+  void SetUp() override {
+    PortRules::SetUp();
+    port->OnPortEvent = [this](TSerialPort*, const serial::PortEvent& e) { events.push_back(e); };
+  }
+  std::vector<int> Kinds() const {
+    std::vector<int> k;
+    for (const auto& e : events) k.push_back(e.kind);
+    return k;
+  }
+  // The device goes, as a pulled adapter's does: the line hangs up and its name disappears.
+  void Unplug(const std::string& name = "COM2") {
+    Locked([&] {
+      Line(name).arrivals.push_back({time.now + 10, "", 0, true});
+      Line(name).present = false;
+    });
+    RunFor(100);
+  }
+  void PlugBackIn(const std::string& name = "COM2") {
+    Locked([&] {
+      fake::Line& l = Line(name);
+      l.arrivals.clear();
+      l.nextArrival = 0;
+      l.hungUp = false;
+      l.unread.clear();
+      l.present = true;
+    });
+  }
+  using Kind = serial::PortEvent::Kind;
+};
+
+TEST_F(PortStates, OpenAndCloseAreToldOnceEach) {
+  port->SetActive(true);
+  port->SetActive(true);
+  port->SetActive(false);
+  port->SetActive(false);
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kClosed}));
+  EXPECT_EQ(port->State(), serial::PortState::kClosed);
+}
+
+TEST_F(PortStates, AbsentDeviceIsToldOnceAndWatchedFor) {
+  Line().present = false;
+  port->SetActive(true);
+  port->SetActive(true);  // the start-up's second try, or "OK" again: nothing new to tell
+  EXPECT_FALSE(port->Active());
+  EXPECT_EQ(port->State(), serial::PortState::kNotOpened);
+  EXPECT_EQ(port->Failure().fault, serial::OpenFault::kNoDevice);
+  EXPECT_EQ(port->Failure().path, "COM2");
+  EXPECT_TRUE(port->Watching());
+  ASSERT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed}));
+  EXPECT_EQ(events[0].failure.fault, serial::OpenFault::kNoDevice);
+  // It appears: opened with the same settings, well within a second.
+  port->SetBaudRate(19200);
+  PlugBackIn();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed, Kind::kReturned}));
+  EXPECT_FALSE(port->Watching());
+  Locked([&] { EXPECT_EQ(Line().applied.back().baudRate, 19200u); });
+}
+
+TEST_F(PortStates, BusyIsAReasonButNotWatched) {
+  std::unique_ptr<serial::Device> holder = fake::SimFactory(time, lines).Open("COM2");
+  port->SetActive(true);
+  EXPECT_EQ(port->Failure().fault, serial::OpenFault::kBusy);
+  EXPECT_FALSE(port->Watching());
+  holder.reset();
+  port->SetActive(true);
+  EXPECT_TRUE(port->Active());
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed, Kind::kOpened}));
+}
+
+TEST_F(PortStates, LostDeviceComesBackWithTheSameSettings) {
+  time.horizon = 0;
+  port->SetBaudRate(57600);
+  port->SetParityType(2);
+  port->SetActive(true);
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  EXPECT_FALSE(port->Active());
+  EXPECT_TRUE(port->Watching());
+  EXPECT_EQ(port->Send("x"), serial::SendBlock::kLost);
+  // Nothing is told while it stays away.
+  handOff.PumpUntil([] { return false; }, 600);
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
+  PlugBackIn();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost, Kind::kReturned}));
+  Locked([&] {
+    EXPECT_EQ(Line().opens, 2);
+    EXPECT_EQ(Line().applied.back().baudRate, 57600u);
+    EXPECT_EQ(Line().applied.back().parityType, 2);
+  });
+  EXPECT_EQ(port->Send("y"), serial::SendBlock::kNone);
+}
+
+// The worker looks a few times a second and sleeps in between.
+TEST_F(PortStates, WatchingIsNoBusyLoop) {
+  Line().present = false;
+  port->SetActive(true);
+  ASSERT_TRUE(port->Watching());
+  handOff.PumpUntil([] { return false; }, 1000);
+  const int looks = Locked([&] { return Line().presenceLooks; });
+  EXPECT_GE(looks, 2);
+  EXPECT_LE(looks, 6);
+}
+
+// A device that stays after its line hung up is not reopened over and over.
+TEST_F(PortStates, AfterALossTheNameMustFirstGo) {
+  time.horizon = 0;
+  port->SetActive(true);
+  Locked([&] { Line().arrivals.push_back({time.now + 10, "", 0, true}); });
+  RunFor(100);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  handOff.PumpUntil([] { return false; }, 700);
+  Locked([&] { EXPECT_EQ(Line().opens, 1); });
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
+}
+
+TEST_F(PortStates, AnotherPortEndsTheWatchAndOkOnTheLostOneTriesAtOnce) {
+  time.horizon = 0;
+  port->SetActive(true);
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  // "OK" on the same port while it is away: one try, nothing new told.
+  port->SetActive(true);
+  EXPECT_EQ(port->State(), serial::PortState::kLost);
+  // Its node is back (no look has seen it yet): "OK" opens it at once.
+  PlugBackIn();
+  port->SetActive(true);
+  EXPECT_TRUE(port->Active());
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  port->SetCommPort("COM3");
+  EXPECT_FALSE(port->Watching());
+  EXPECT_EQ(port->State(), serial::PortState::kClosed);
+  PlugBackIn();
+  handOff.PumpUntil([] { return false; }, 700);
+  Locked([&] { EXPECT_EQ(Line("COM2").opens, 2); });
+  EXPECT_FALSE(port->Active());
+}
+
+TEST_F(PortStates, RefusalIsNamedAndToldOnce) {
+  Line().refuses = [](const serial::LineSettings& s) { return s.dataBits == 4; };
+  Line().cannotDo = serial::Refused::kDataBits;
+  port->SetDataBits(4);
+  port->SetActive(true);
+  EXPECT_TRUE(port->Active());
+  EXPECT_EQ(port->Refusal(), serial::Refused::kDataBits);
+  port->SetBaudRate(19200);  // refused again as a whole: nothing new
+  ASSERT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kRefused}));
+  EXPECT_EQ(events[1].refused, serial::Refused::kDataBits);
+  port->SetDataBits(8);
+  EXPECT_EQ(port->Refusal(), serial::Refused::kNone);
+  port->SetDataBits(4);
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kRefused, Kind::kRefused}));
+}
+
+TEST_F(PortStates, RefusalWithoutAReasonIsTheDriversOwn) {
+  Line().refuses = [](const serial::LineSettings& s) { return s.baudRate == 12345; };
+  port->SetActive(true);
+  port->SetBaudRate(12345);
+  ASSERT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kRefused}));
+  EXPECT_EQ(events[1].refused, serial::Refused::kByDriver);
+}
+
+TEST_F(PortStates, SendSaysWhyItCannotLeave) {
+  EXPECT_EQ(port->Send("x"), serial::SendBlock::kClosed);
+  Line().present = false;
+  port->SetActive(true);
+  EXPECT_EQ(port->Send("x"), serial::SendBlock::kNotOpened);
+  port->SetActive(false);
+  Locked([&] { Line().present = true; });
+  time.horizon = 0;
+  Line().usPerByte = 1000000;
+  port->SetActive(true);
+  EXPECT_EQ(port->Send("slow"), serial::SendBlock::kNone);
+  EXPECT_EQ(port->Send("next"), serial::SendBlock::kWriting);
+}
+
+TEST_F(PortStates, WriteTimeOutIsToldWithItsTagAndBytes) {
+  time.horizon = 0;
+  Line().usPerByte = 1000000 / 11;
+  port->SetXTOAuto(false);
+  port->SetWTOCharDelayTime(1000);  // time for 4 of the 100 bytes
+  port->SetActive(true);
+  port->Send(std::string(100, 'q'), 7);
+  RunFor(100000);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return events.size() == 2; }));
+  EXPECT_EQ(events[1].kind, Kind::kWriteTimedOut);
+  EXPECT_EQ(events[1].sendTag, 7);
+  EXPECT_EQ(events[1].sent, 4u);
+  EXPECT_EQ(events[1].total, 100u);
+}
+
+TEST_F(PortStates, WriteCutByALossIsToldBeforeTheLoss) {
+  time.horizon = 0;
+  Line().usPerByte = 1000000 / 11;
+  port->SetBaudRate(110);  // the write's time-out follows: 9 s
+  port->SetActive(true);
+  port->Send(std::string(100, 'w'), 3);
+  RunFor(500);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return Now() >= 500; }));
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  ASSERT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kWriteFailed, Kind::kLost}));
+  EXPECT_EQ(events[1].sendTag, 3);
+  EXPECT_GT(events[1].sent, 0u);
+  EXPECT_LT(events[1].sent, 100u);
+  EXPECT_EQ(events[1].sent, Locked([&] { return Line().written.size(); }));
+}
+
 }  // namespace

@@ -47,7 +47,21 @@ TEST_P(NeverOpened, NonTerminalIsAFailedOpenAndIsNotOpened) {
   close(in);
   if (path != GetParam()) unlink(path.c_str());
 }
-INSTANTIATE_TEST_SUITE_P(Posix, NeverOpened, ::testing::Values("file", "/dev/null", "/dev/zero"));
+INSTANTIATE_TEST_SUITE_P(Posix, NeverOpened,
+                         ::testing::Values("file", "/dev/null", "/dev/zero", "/dev/ptmx",
+                                           "/dev/tty"));
+
+// /proc/tty/drivers lists these as terminals of other kinds than serial lines.
+TEST(PosixPorts, OnlySerialLinesAndPtySlavesAreTerminals) {
+  EXPECT_FALSE(serial::IsTerminalDevice("/dev/ptmx"));
+  EXPECT_FALSE(serial::IsTerminalDevice("/dev/tty"));
+  if (access("/dev/console", F_OK) == 0) {
+    EXPECT_FALSE(serial::IsTerminalDevice("/dev/console"));
+  }
+  LinePair p = MakePty();
+  EXPECT_TRUE(serial::IsTerminalDevice(p.portName));
+  close(p.peer);
+}
 
 TEST(PosixPorts, LockedByAnotherIsAFailedOpen) {
   LinePair p = MakePty();
@@ -107,6 +121,45 @@ TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
   close(view);
   close(p.peer);
 }
+// A pty starts cooked, as a freshly plugged adapter does: the open alone makes it raw.
+TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
+  LinePair p = MakePty();
+  int view = open(p.portName.c_str(), O_RDWR | O_NOCTTY);
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(view, &cooked), 0);
+  ASSERT_TRUE(cooked.c_lflag & ICANON);
+  auto dev = serial::MakeSystemDeviceFactory()->Open(p.portName);
+  ASSERT_NE(dev, nullptr);
+  serial::LineSettings bad;
+  bad.dataBits = GetParam().dataBits;
+  bad.stopBits = GetParam().stopBits;
+  bad.flowControl = GetParam().flow;
+  EXPECT_FALSE(dev->ApplyLineSettings(bad));
+  termios t{};
+  ASSERT_EQ(tcgetattr(view, &t), 0);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_iflag & (ICRNL | IXON | INLCR | IGNCR | ISTRIP), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  EXPECT_TRUE(t.c_cflag & CREAD);
+  // The line keeps its speed and size.
+  EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&cooked));
+  EXPECT_EQ(t.c_cflag & CSIZE, cooked.c_cflag & CSIZE);
+  // The far end's bytes come through as they are, without waiting for a line end.
+  ASSERT_EQ(write(p.peer, "a\x03\r", 3), 3);
+  std::string got;
+  for (int i = 0; i < 100 && got.size() < 3; ++i) {
+    dev->Wait(20, false);
+    dev->Read(got, 64);
+  }
+  EXPECT_EQ(got, std::string("a\x03\r"));
+  char echo[8];
+  fcntl(p.peer, F_SETFL, O_NONBLOCK);
+  EXPECT_LT(read(p.peer, echo, sizeof echo), 1) << "the line echoed";
+  close(view);
+  close(p.peer);
+}
+
 INSTANTIATE_TEST_SUITE_P(Posix, PosixRefusals,
                          ::testing::Values(RefusalCase{"FourDataBits", 4, 0, 0},
                                            RefusalCase{"OneAndAHalfStop", 8, 1, 0},

@@ -1,7 +1,10 @@
 // The Linux tty back end.
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -10,7 +13,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "serial/core/Device.h"
 #include "serial/core/LineCodes.h"
@@ -26,14 +32,89 @@ bool DeviceGoneError(int e) {
 }
 
 // What Linux cannot put on the wire: 4 data bits, 1.5 stop bits, DSR-DTR handshake.
-bool LinuxCanDo(const LineSettings& s) {
-  if (s.dataBits < 5 || s.dataBits > 8) return false;
-  if (s.stopBits != kStopBitsOne && s.stopBits != kStopBitsTwo) return false;
-  if (s.parityType > kParitySpace) return false;
+Refused LinuxCannotDo(const LineSettings& s) {
+  if (s.dataBits < 5 || s.dataBits > 8) return Refused::kDataBits;
+  if (s.stopBits != kStopBitsOne && s.stopBits != kStopBitsTwo) return Refused::kStopBits;
   if ((s.flowControl & kFlowOutxDsr) || (s.flowControl & kFlowDtrControl) == kFlowDtrHandshake)
-    return false;
+    return Refused::kFlow;
   // A rate of 0 would hang the line up instead of setting a speed.
-  return s.baudRate != 0;
+  if (s.baudRate == 0) return Refused::kBaudRate;
+  if (s.parityType > kParitySpace) return Refused::kByDriver;
+  return Refused::kNone;
+}
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buf(16384);
+  passwd pw{}, *found = nullptr;
+  if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) return pw.pw_name;
+  return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  std::vector<char> buf(16384);
+  group gr{}, *found = nullptr;
+  if (getgrgid_r(gid, &gr, buf.data(), buf.size(), &found) == 0 && found) return gr.gr_name;
+  return std::to_string(gid);
+}
+
+// The first process with the device open, by its descriptors under /proc; false when none
+// can be seen (another user's processes are hidden from an unprivileged one).
+bool FindHolder(dev_t device, std::string& name, int64_t& pid) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (!found) {
+    const dirent* p = readdir(proc);
+    if (!p) break;
+    char* end = nullptr;
+    const long id = std::strtol(p->d_name, &end, 10);
+    if (id <= 0 || *end != '\0') continue;
+    const std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
+    DIR* fds = opendir(fdDir.c_str());
+    if (!fds) continue;
+    while (const dirent* f = readdir(fds)) {
+      struct stat st {};
+      if (f->d_name[0] == '.' || stat((fdDir + "/" + f->d_name).c_str(), &st) != 0) continue;
+      if (S_ISCHR(st.st_mode) && st.st_rdev == device) {
+        found = true;
+        break;
+      }
+    }
+    closedir(fds);
+    if (!found) continue;
+    pid = id;
+    std::ifstream comm(std::string("/proc/") + p->d_name + "/comm");
+    std::getline(comm, name);
+  }
+  closedir(proc);
+  return found;
+}
+
+// Fills why from a failed open(2) of the device that stat gave st.
+void OpenRefused(int error, const struct stat& st, OpenFailure& why) {
+  why.code = error;
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      why.fault = OpenFault::kPermission;
+      why.owner = UserName(st.st_uid);
+      why.group = GroupName(st.st_gid);
+      why.groupMayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+      break;
+    case EBUSY:  // another holds it with TIOCEXCL
+      why.fault = OpenFault::kBusy;
+      FindHolder(st.st_rdev, why.holder, why.holderPid);
+      break;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case EIO:  // a serial port without its hardware
+      why.fault = OpenFault::kNoDevice;
+      break;
+    default:
+      why.fault = OpenFault::kOther;
+      break;
+  }
 }
 
 class LinuxDevice : public Device {
@@ -47,11 +128,13 @@ class LinuxDevice : public Device {
   }
 
   bool ApplyLineSettings(const LineSettings& s) override {
-    if (!LinuxCanDo(s) || !tty::ApplyTermios2(fd_, s)) return false;
+    if (LinuxCannotDo(s) != Refused::kNone || !tty::ApplyTermios2(fd_, s)) return false;
     replace_ = s.parityErrorReplacement;
     replacement_ = s.parityErrorChar;
     return true;
   }
+
+  Refused CannotDo(const LineSettings& s) const override { return LinuxCannotDo(s); }
 
   // A pty has no modem lines (ENOTTY): not a failure of the port.
   void SetDTR(bool on) override { ModemBit(TIOCM_DTR, on); }
@@ -153,26 +236,56 @@ class LinuxDevice : public Device {
 
 class LinuxDeviceFactory : public DeviceFactory {
  public:
-  std::unique_ptr<Device> Open(const std::string& portName) override {
-    std::string path = PortDevicePath(portName);
+  std::unique_ptr<Device> Open(const std::string& portName, OpenFailure& why) override {
+    why = {};
+    why.path = PortDevicePath(portName);
+    const std::string& path = why.path;
     struct stat checked {};
-    if (!IsTerminalDevice(path) || stat(path.c_str(), &checked) != 0) return nullptr;
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    // The node must still be the device that was checked.
-    struct stat opened {};
-    bool ok = fstat(fd, &opened) == 0 && S_ISCHR(opened.st_mode) &&
-              opened.st_rdev == checked.st_rdev && ioctl(fd, TIOCEXCL) == 0;
-    // Root passes TIOCEXCL; the lock keeps a second copy of the program off the port.
-    ok = ok && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ok = ok && tty::SetLocalMode(fd);
-    int wake = ok ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
-    if (wake < 0) {
-      if (ok) ioctl(fd, TIOCNXCL);
-      close(fd);
+    if (stat(path.c_str(), &checked) != 0) {
+      why.code = errno;
+      why.fault = errno == ENOENT || errno == ENOTDIR ? OpenFault::kNoDevice : OpenFault::kOther;
       return nullptr;
     }
+    if (!IsTerminalDevice(path)) {
+      why.fault = OpenFault::kNotSerial;
+      return nullptr;
+    }
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      OpenRefused(errno, checked, why);
+      return nullptr;
+    }
+    auto fail = [&](OpenFault fault, int code) {
+      why.fault = fault;
+      why.code = code;
+      close(fd);
+      return nullptr;
+    };
+    // The node must still be the device that was checked.
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != checked.st_rdev)
+      return fail(OpenFault::kNoDevice, 0);
+    if (ioctl(fd, TIOCEXCL) != 0) return fail(OpenFault::kOther, errno);
+    // Root passes TIOCEXCL; the lock keeps a second copy of the program off the port.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ioctl(fd, TIOCNXCL);
+      fail(e == EWOULDBLOCK ? OpenFault::kBusy : OpenFault::kOther, e);
+      if (why.fault == OpenFault::kBusy) FindHolder(checked.st_rdev, why.holder, why.holderPid);
+      return nullptr;
+    }
+    int wake = -1;
+    if (!tty::SetRawMode(fd) || (wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
+      const int e = errno;
+      ioctl(fd, TIOCNXCL);
+      return fail(OpenFault::kOther, e);
+    }
     return std::make_unique<LinuxDevice>(fd, wake);
+  }
+
+  bool Present(const std::string& portName) override {
+    struct stat st {};
+    return stat(PortDevicePath(portName).c_str(), &st) == 0;
   }
 };
 

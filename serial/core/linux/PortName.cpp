@@ -22,15 +22,17 @@ std::string PortDevicePath(const std::string& portName) {
 
 namespace {
 
-// A line of /proc/tty/drivers: name, node, major, minor or minor range, type.
+// A line of /proc/tty/drivers: name, node, major, minor or minor range, type. Only serial lines
+// and pty slaves count: the console, /dev/tty, /dev/ptmx and the virtual consoles are listed too.
 bool DriversListDevice(unsigned major, unsigned minor) {
   std::ifstream in("/proc/tty/drivers");
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
-    std::string name, node, minors;
+    std::string name, node, minors, type;
     unsigned maj = 0;
-    if (!(fields >> name >> node >> maj >> minors) || maj != major) continue;
+    if (!(fields >> name >> node >> maj >> minors >> type) || maj != major) continue;
+    if (type != "serial" && type != "pty:slave") continue;
     unsigned lo = 0, hi = 0;
     char dash = 0;
     std::istringstream range(minors);

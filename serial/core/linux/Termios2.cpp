@@ -7,23 +7,37 @@
 
 namespace serial::tty {
 
+namespace {
+
+// Raw binary: no input or output processing, echo or signals; errors marked in the stream, so
+// a bad byte is never silently a 0. Speed, size, parity and flow are the request's business.
+void MakeRaw(struct termios2& t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
+                 IUCLC | IMAXBEL | IUTF8);
+  t.c_iflag |= PARMRK;
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CREAD | CLOCAL;
+  // One byte satisfies a read, so a non-blocking read with nothing waiting says EAGAIN and a
+  // read of 0 means the line hung up.
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
 bool ApplyTermios2(int fd, const LineSettings& s) {
   struct termios2 t {};
   if (ioctl(fd, TCGETS2, &t) != 0) return false;
 
-  t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
-                 IUCLC | IMAXBEL | IUTF8 | INPCK);
-  // Errors come marked in the stream, so a bad byte is never silently a 0.
-  t.c_iflag |= PARMRK;
+  MakeRaw(t);
+  t.c_iflag &= ~INPCK;
   if (s.parityType != kParityNone) t.c_iflag |= INPCK;
   if (s.flowControl & kFlowOutX) t.c_iflag |= IXON;
   if (s.flowControl & kFlowInX) t.c_iflag |= IXOFF;
 
-  t.c_oflag &= ~OPOST;
-  t.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
-
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-  t.c_cflag |= CREAD | CLOCAL | BOTHER;
+  t.c_cflag |= BOTHER;
   switch (s.dataBits) {
     case 5:
       t.c_cflag |= CS5;
@@ -59,20 +73,16 @@ bool ApplyTermios2(int fd, const LineSettings& s) {
     t.c_cflag |= CRTSCTS;
   t.c_ispeed = t.c_ospeed = s.baudRate;
 
-  // One byte satisfies a read, so a non-blocking read with nothing waiting says EAGAIN and a
-  // read of 0 means the line hung up.
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
   t.c_cc[VSTART] = static_cast<cc_t>(s.xonChar);
   t.c_cc[VSTOP] = static_cast<cc_t>(s.xoffChar);
 
   return ioctl(fd, TCSETS2, &t) == 0;
 }
 
-bool SetLocalMode(int fd) {
+bool SetRawMode(int fd) {
   struct termios2 t {};
   if (ioctl(fd, TCGETS2, &t) != 0) return false;
-  t.c_cflag |= CLOCAL;
+  MakeRaw(t);
   return ioctl(fd, TCSETS2, &t) == 0;
 }
 

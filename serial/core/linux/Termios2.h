@@ -8,8 +8,10 @@ namespace serial::tty {
 
 // Raw binary line as s describes it; s is already known to be one Linux can do.
 bool ApplyTermios2(int fd, const LineSettings& s);
-// Ignores the modem-status lines, so a missing carrier neither blocks nor hangs up.
-bool SetLocalMode(int fd);
+// Raw binary line that ignores the modem-status lines (so a missing carrier neither blocks nor
+// hangs up), keeping its speed, size, parity and flow: what every open starts from, so that a
+// refused request never leaves a cooked line.
+bool SetRawMode(int fd);
 // Discards both queues.
 bool FlushQueues(int fd);
 

@@ -289,16 +289,42 @@ class Win32DeviceFactory : public DeviceFactory {
   }
 
  public:
-  std::unique_ptr<Device> Open(const std::string& portName) override {
+  std::unique_ptr<Device> Open(const std::string& portName, OpenFailure& why) override {
+    why = {};
+    why.path = PortDevicePath(portName);
+    const std::string& path = why.path;
     // CreateFileA would end the name at a zero byte and open another device.
-    if (portName.find('\0') != std::string::npos) return nullptr;
-    const std::string path = PortDevicePath(portName);
+    if (portName.find('\0') != std::string::npos) {
+      why.fault = OpenFault::kNoDevice;
+      return nullptr;
+    }
     HANDLE claim = Claim(path);
-    if (!claim) return nullptr;
+    if (!claim) {
+      why.fault = OpenFault::kBusy;
+      return nullptr;
+    }
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+      const DWORD e = GetLastError();
       CloseHandle(claim);
+      why.code = int(e);
+      switch (e) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_BAD_UNIT:
+          why.fault = OpenFault::kNoDevice;
+          break;
+        // A comm driver answers a second opening so.
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+          why.fault = OpenFault::kBusy;
+          break;
+        default:
+          why.fault = OpenFault::kOther;
+          break;
+      }
       return nullptr;
     }
     // Only comm devices: "\\.\" also reaches volumes, pipes and NUL.
@@ -309,12 +335,34 @@ class Win32DeviceFactory : public DeviceFactory {
         !SetCommTimeouts(h, &immediate)) {
       CloseHandle(h);
       CloseHandle(claim);
+      why.fault = OpenFault::kNotSerial;
       return nullptr;
     }
     SetCommMask(h, EV_RXCHAR | EV_RXFLAG | EV_ERR | EV_BREAK | EV_CTS | EV_DSR | EV_RLSD | EV_RING);
     auto d = std::make_unique<Win32Device>(h, claim, dcb);
-    if (!d->Usable()) return nullptr;
+    if (!d->Usable()) {
+      why.fault = OpenFault::kOther;
+      return nullptr;
+    }
     return d;
+  }
+
+  // A COM name is there while the system maps it to a device that answers; a query-only open
+  // touches neither the line nor its settings, and a port that another holds counts as there.
+  bool Present(const std::string& portName) override {
+    if (portName.find('\0') != std::string::npos) return false;
+    char target[1024];
+    if (portName.find('\\') == std::string::npos &&
+        QueryDosDeviceA(portName.c_str(), target, sizeof target) == 0)
+      return false;
+    HANDLE h = CreateFileA(PortDevicePath(portName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return true;
+    }
+    const DWORD e = GetLastError();
+    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND && e != ERROR_DEV_NOT_EXIST;
   }
 };
 

@@ -1,0 +1,168 @@
+#include "serial/PortWords.h"
+
+#include "serial/core/SerialPort.h"
+
+namespace serial {
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kSystem = "Windows";
+#else
+constexpr const char* kSystem = "Linux";
+#endif
+
+std::string Number(int64_t v) {
+  return std::to_string(v);
+}
+
+std::string StateWords(const TSerialPort& port) {
+  switch (port.State()) {
+    case PortState::kOpen:
+      return "otwarty";
+    case PortState::kClosed:
+      return "zamkniety";
+    case PortState::kLost:
+      return "utracony, czekam na powrot urzadzenia";
+    case PortState::kNotOpened:
+      return "nie otwarty: " + FailureWords(port.Failure()) +
+             (port.Watching() ? "; czekam na urzadzenie" : "");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, uint8_t parityType, uint8_t stopBits,
+                          int32_t flowControl) {
+  static constexpr char kParity[] = "NOEMS";  // by kParityNone to kParitySpace
+  std::string out = std::to_string(baudRate) + ' ' + std::to_string(dataBits);
+  out += parityType <= kParitySpace ? kParity[parityType] : '?';
+  out += stopBits == kStopBitsOne          ? "1"
+         : stopBits == kStopBitsOneAndHalf ? "1.5"
+         : stopBits == kStopBitsTwo        ? "2"
+                                           : "?";
+  switch (flowControl) {
+    case kFlowNone:
+      break;
+    case kFlowRtsCts:
+      out += " RTS/CTS";
+      break;
+    case kFlowXonXoff:
+      out += " XON/XOFF";
+      break;
+    case kFlowDsrDtr:
+      out += " DSR/DTR";
+      break;
+    default:
+      out += " przeplyw " + std::to_string(flowControl);
+      break;
+  }
+  return out;
+}
+
+std::string ShortSettings(const TSerialPort& port) {
+  return ShortSettings(port.BaudRate(), port.DataBits(), port.ParityType(), port.StopBits(),
+                       port.FlowControl());
+}
+
+std::string FailureWords(const OpenFailure& f) {
+  switch (f.fault) {
+    case OpenFault::kNone:
+      return {};
+    case OpenFault::kNoDevice:
+      return "brak urzadzenia " + f.path;
+    case OpenFault::kPermission:
+      return "brak dostepu do " + f.path + " (wlasciciel " + f.owner + ", grupa " + f.group +
+             "); " +
+             (f.groupMayUse ? "dostep daje przynaleznosc do grupy " + f.group + " (usermod -aG " +
+                                  f.group + " uzytkownik, potem ponowne logowanie)"
+                            : "otworzyc go moze tylko jego wlasciciel " + f.owner);
+    case OpenFault::kBusy:
+      return f.holder.empty()
+                 ? "port zajety przez inny program"
+                 : "port zajety przez program " + f.holder + " (PID " + Number(f.holderPid) + ")";
+    case OpenFault::kNotSerial:
+      return f.path + " nie jest linia szeregowa";
+    case OpenFault::kOther:
+      return "blad otwarcia " + f.path + " (kod " + Number(f.code) + ")";
+  }
+  return {};
+}
+
+std::string RefusalWords(const TSerialPort& port, Refused refused) {
+  std::string what;
+  switch (refused) {
+    case Refused::kNone:
+      return {};
+    case Refused::kDataBits:
+      what = Number(port.DataBits()) + " bity danych";
+      break;
+    case Refused::kStopBits:
+      what = "1,5 bitu stopu";
+      break;
+    case Refused::kFlow:
+      what = "sterowanie przeplywem DSR-DTR";
+      break;
+    case Refused::kBaudRate:
+      what = "predkosc " + Number(port.BaudRate());
+      break;
+    case Refused::kByDriver:
+      return "sterownik odrzucil ustawienia " + ShortSettings(port) +
+             "; linia zostaje przy poprzednich";
+  }
+  return "odrzucone ustawienie: " + what + " (" + kSystem +
+         " tego nie potrafi); linia zostaje przy poprzednich";
+}
+
+std::string StatusWords(const TSerialPort& port) {
+  std::string out =
+      "Port " + port.CommPort() + "   " + ShortSettings(port) + "   " + StateWords(port);
+  if (port.State() == PortState::kOpen && port.Refusal() != Refused::kNone)
+    out += "   |   " + RefusalWords(port, port.Refusal());
+  return out;
+}
+
+std::string EventWords(const TSerialPort& port, const PortEvent& e) {
+  const std::string& name = port.CommPort();
+  switch (e.kind) {
+    case PortEvent::kOpened:
+      return "otwarty " + name + " " + ShortSettings(port);
+    case PortEvent::kReturned:
+      return "urzadzenie jest, otwarty " + name + " " + ShortSettings(port);
+    case PortEvent::kClosed:
+      return "zamkniety " + name;
+    case PortEvent::kOpenFailed:
+      return "nie otwarty " + name + ": " + FailureWords(e.failure) +
+             (port.Watching() ? "; czekam na urzadzenie" : "");
+    case PortEvent::kRefused:
+      return RefusalWords(port, e.refused);
+    case PortEvent::kLost:
+      return "utracony " + name + " (urzadzenie zniklo); czekam na jego powrot";
+    case PortEvent::kWriteFailed:
+      return "wysylanie [" + Number(e.sendTag) + "] nie powiodlo sie: wyszlo " +
+             Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";
+    case PortEvent::kWriteTimedOut:
+      return "wysylanie [" + Number(e.sendTag) + "] przekroczylo czas: wyszlo " +
+             Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";
+  }
+  return {};
+}
+
+std::string NotSentWords(SendBlock block) {
+  switch (block) {
+    case SendBlock::kNone:
+      return {};
+    case SendBlock::kClosed:
+      return " - NIE WYSLANE: port zamkniety";
+    case SendBlock::kNotOpened:
+      return " - NIE WYSLANE: port nie otwarty";
+    case SendBlock::kLost:
+      return " - NIE WYSLANE: port utracony";
+    case SendBlock::kWriting:
+      return " - NIE WYSLANE: poprzednie wysylanie trwa";
+  }
+  return {};
+}
+
+}  // namespace serial

@@ -1,0 +1,31 @@
+// The port's state, failures and refusals in the operator's words (Polish, code page 1250),
+// for the main window's status line and the terminal's port lines. The component gives the
+// reasons as data; this is the one place that words them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "serial/core/PortState.h"
+
+class TSerialPort;
+
+namespace serial {
+
+// The line settings in the usual short form: "115200 8N1", "9600 7E1.5", then the flow
+// control when there is one ("19200 8N1 RTS/CTS").
+std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, uint8_t parityType, uint8_t stopBits,
+                          int32_t flowControl);
+std::string ShortSettings(const TSerialPort& port);
+
+std::string FailureWords(const OpenFailure& failure);
+std::string RefusalWords(const TSerialPort& port, Refused refused);
+
+// Name, settings, state and any refused setting, on one line.
+std::string StatusWords(const TSerialPort& port);
+// The text of the port line that tells of event.
+std::string EventWords(const TSerialPort& port, const PortEvent& event);
+// What the sent header adds when the bytes cannot leave; empty when they can.
+std::string NotSentWords(SendBlock block);
+
+}  // namespace serial

@@ -1,0 +1,77 @@
+// What the port is doing and why, as data: the words for the operator are chosen elsewhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace serial {
+
+// Why an open failed.
+enum class OpenFault : uint8_t {
+  kNone,
+  kNoDevice,    // nothing by that name
+  kPermission,  // the device refuses this user
+  kBusy,        // another program holds it
+  kNotSerial,   // something else than a serial line or a pty slave
+  kOther,       // any other failure; code tells which
+};
+
+struct OpenFailure {
+  OpenFault fault = OpenFault::kNone;
+  std::string path;  // the device path tried
+  // kPermission: the device's owner and group, and whether its group may read and write it.
+  std::string owner, group;
+  bool groupMayUse = false;
+  // kBusy: the program holding the device, where the system tells.
+  std::string holder;
+  int64_t holderPid = 0;
+  int code = 0;  // the system's error number
+  bool operator==(const OpenFailure&) const = default;
+};
+
+// The part of a line-settings request that the line refused.
+enum class Refused : uint8_t {
+  kNone,
+  kDataBits,  // a data-bit count the system cannot put on the wire
+  kStopBits,  // one and a half stop bits
+  kFlow,      // DSR-DTR handshake
+  kBaudRate,  // a rate of 0
+  kByDriver,  // the driver refused the request as a whole
+};
+
+enum class PortState : uint8_t {
+  kClosed,
+  kOpen,
+  kNotOpened,  // the last open failed (OpenFailure says why)
+  kLost,       // its device went while it was open
+};
+
+// Why a send cannot leave, known at the send.
+enum class SendBlock : uint8_t {
+  kNone,
+  kClosed,
+  kNotOpened,
+  kLost,
+  kWriting,  // the previous write is still under way
+};
+
+struct PortEvent {
+  enum Kind : uint8_t {
+    kOpened,
+    kClosed,
+    kOpenFailed,  // failure
+    kRefused,     // refused
+    kLost,
+    kReturned,     // reopened after a loss or an absence
+    kWriteFailed,  // sendTag, sent of total bytes left
+    kWriteTimedOut,
+  };
+  Kind kind = kOpened;
+  OpenFailure failure;
+  Refused refused = Refused::kNone;
+  int64_t sendTag = 0;
+  size_t sent = 0, total = 0;
+};
+
+}  // namespace serial

@@ -1,0 +1,236 @@
+// Why a real open fails, as the POSIX back end finds it, and a socat line whose link is ended
+// and made again.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "FakeLine.h"
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
+#include "serial/core/SerialPort.h"
+
+extern char** environ;
+
+namespace {
+
+using serial::OpenFault;
+
+std::string MakePty(int& master) {
+  int slave = -1;
+  char name[256] = {};
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return {};
+  close(slave);
+  return name;
+}
+
+serial::OpenFailure TryOpen(const std::string& path) {
+  serial::OpenFailure why;
+  EXPECT_EQ(serial::MakeSystemDeviceFactory()->Open(path, why), nullptr);
+  return why;
+}
+
+TEST(PosixReasons, NoSuchDevice) {
+  serial::OpenFailure why = TryOpen("/dev/tovik-no-such-port");
+  EXPECT_EQ(why.fault, OpenFault::kNoDevice);
+  EXPECT_EQ(why.path, "/dev/tovik-no-such-port");
+  EXPECT_EQ(TryOpen("ttyTOVIK9").path, "/dev/ttyTOVIK9");
+  EXPECT_FALSE(serial::MakeSystemDeviceFactory()->Present("/dev/tovik-no-such-port"));
+}
+
+TEST(PosixReasons, NotASerialLine) {
+  EXPECT_EQ(TryOpen("/dev/ptmx").fault, OpenFault::kNotSerial);
+  EXPECT_EQ(TryOpen("/dev/null").fault, OpenFault::kNotSerial);
+  EXPECT_TRUE(serial::MakeSystemDeviceFactory()->Present("/dev/null"));
+}
+
+// The holder is a child process with a name of its own; /proc tells its name and PID.
+TEST(PosixReasons, BusyNamesTheHoldingProgram) {
+  int master = -1;
+  const std::string path = MakePty(master);
+  ASSERT_FALSE(path.empty());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_NAME, "tovik-holder");
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    flock(fd, LOCK_EX | LOCK_NB);
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  serial::OpenFailure why = TryOpen(path);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(why.fault, OpenFault::kBusy);
+  EXPECT_EQ(why.holder, "tovik-holder");
+  EXPECT_EQ(why.holderPid, child);
+  close(ready[0]);
+  close(ready[1]);
+  close(master);
+}
+
+struct PermissionCase {
+  const char* name;
+  mode_t mode;
+  bool dialout;  // the device's group is dialout (else root's)
+  bool groupMayUse;
+};
+
+class PosixPermission : public ::testing::TestWithParam<PermissionCase> {};
+
+// Root passes every permission check: the open is tried from a child that has become nobody,
+// which reports what the component found through a pipe.
+TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make an unprivileged child";
+  const PermissionCase& c = GetParam();
+  int master = -1;
+  const std::string path = MakePty(master);
+  ASSERT_FALSE(path.empty());
+  const group* dialout = getgrnam("dialout");
+  const gid_t gid = c.dialout ? (dialout ? dialout->gr_gid : 20) : 0;
+  ASSERT_EQ(chown(path.c_str(), 0, gid), 0);
+  ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    std::string out = "setuid failed";
+    if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+      serial::OpenFailure why;
+      auto dev = serial::MakeSystemDeviceFactory()->Open(path, why);
+      std::ostringstream s;
+      s << (dev ? "opened" : "failed") << ' ' << int(why.fault) << ' ' << why.owner << ' '
+        << why.group << ' ' << why.groupMayUse;
+      out = s.str();
+    }
+    (void)!write(report[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  close(master);
+  const std::string group = c.dialout ? (dialout ? dialout->gr_name : "20") : "root";
+  std::ostringstream want;
+  want << "failed " << int(OpenFault::kPermission) << " root " << group << ' ' << c.groupMayUse;
+  EXPECT_EQ(got, want.str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, PosixPermission,
+                         ::testing::Values(PermissionCase{"OnlyItsOwner", 0600, false, false},
+                                           PermissionCase{"DialoutMayUseIt", 0660, true, true},
+                                           PermissionCase{"GroupMayOnlyWrite", 0620, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a socat pair whose links go and come back ----
+
+class SocatPair {
+ public:
+  explicit SocatPair(std::string dir) : dir_(std::move(dir)) {}
+  ~SocatPair() { Stop(); }
+  std::string Near() const { return dir_ + "/near"; }
+  std::string Far() const { return dir_ + "/far"; }
+
+  bool Start() {
+    const std::string a = "pty,raw,echo=0,link=" + Near();
+    const std::string b = "pty,raw,echo=0,link=" + Far();
+    const char* argv[] = {"socat", a.c_str(), b.c_str(), nullptr};
+    if (posix_spawnp(&pid_, "socat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      return false;
+    for (int i = 0; i < 500; ++i) {
+      if (access(Near().c_str(), F_OK) == 0 && access(Far().c_str(), F_OK) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // Ended as an unplug ends a line: socat closes both ptys and removes its links.
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
+  char tmpl[] = "/tmp/tovik_socat_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  SocatPair pair(tmpl);
+  ASSERT_TRUE(pair.Start());
+
+  serial::SteadyClock clock;
+  fake::PumpedHandOff handOff;
+  fake::MemoryStore store;
+  std::vector<serial::PortEvent::Kind> kinds;
+  std::string received;
+  TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
+  port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
+  port.OnRxClusterEvent = [&](TSerialPort* p) { received += p->TakeNextCluster(); };
+  port.SetCommPort(pair.Near());
+  port.SetBaudRate(57600);
+  port.SetActive(true);
+  ASSERT_TRUE(port.Active());
+
+  pair.Stop();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port.State() == serial::PortState::kLost; }));
+  EXPECT_TRUE(port.Watching());
+  EXPECT_FALSE(port.Active());
+  handOff.PumpUntil([] { return false; }, 300);  // the watch sees the link gone
+
+  ASSERT_TRUE(pair.Start());
+  const auto back = std::chrono::steady_clock::now();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port.Active(); }, 3000));
+  EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(1000));
+  EXPECT_EQ(port.BaudRate(), 57600u);
+  EXPECT_EQ(kinds, (std::vector<serial::PortEvent::Kind>{serial::PortEvent::kOpened,
+                                                         serial::PortEvent::kLost,
+                                                         serial::PortEvent::kReturned}));
+
+  // The returned line carries bytes both ways.
+  const int far = open(pair.Far().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(far, 0);
+  ASSERT_EQ(write(far, "back", 4), 4);
+  EXPECT_TRUE(handOff.PumpUntil([&] { return received == "back"; }));
+  EXPECT_EQ(port.Send("out"), serial::SendBlock::kNone);
+  std::string got;
+  for (int i = 0; i < 200 && got.size() < 3; ++i) {
+    char buf[16];
+    const ssize_t n = read(far, buf, sizeof buf);
+    if (n > 0) got.append(buf, size_t(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(got, "out");
+  close(far);
+  port.SetActive(false);
+  pair.Stop();
+  rmdir(tmpl);
+}
+
+}  // namespace
