@@ -12,7 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "FakeLine.h"
 #include "LinePairBody.h"
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
+#include "serial/core/SerialPort.h"
 
 namespace linepair {
 namespace {
@@ -192,7 +196,66 @@ LinePair NextComPair() {
   return {port, std::make_unique<ComEnd>(h, std::move(p)), "", false};
 }
 
+// TOVIK_WIN_RECONNECT_PORT: a COM port that run.sh maps to the link path
+// TOVIK_WIN_WORK/reconnect-near, which this test's own socat makes, ends and makes again.
+class ReconnectSocat {
+ public:
+  explicit ReconnectSocat(std::string work) : work_(std::move(work)) {}
+  ~ReconnectSocat() { Stop(); }
+  bool Start() {
+    const std::string near = work_ + "/reconnect-near", far = work_ + "/reconnect-far";
+    if (!StartLinux("/bin/sh", "sh -c \"socat pty,raw,echo=0,link=" + near +
+                                   " pty,raw,echo=0,link=" + far + " & echo $! >" + Pid() + "\""))
+      return false;
+    running_ = true;
+    // Looked at without opening: opening and closing a pty's far end hangs it up.
+    for (int i = 0; i < 500; ++i) {
+      if (GetFileAttributesA(("Z:" + near).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+      Sleep(10);
+    }
+    return false;
+  }
+  void Stop() {
+    if (running_) StartLinux("/bin/sh", "sh -c \"kill $(cat " + Pid() + ")\"");
+    running_ = false;
+  }
+
+ private:
+  std::string Pid() const { return work_ + "/reconnect.pid"; }
+  std::string work_;
+  bool running_ = false;
+};
+
 }  // namespace
+
+TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
+  const std::string port = Env("TOVIK_WIN_RECONNECT_PORT"), work = Env("TOVIK_WIN_WORK");
+  if (port.empty() || work.empty()) GTEST_SKIP() << "run by run.sh";
+  ReconnectSocat socat(work);
+  ASSERT_TRUE(socat.Start());
+  serial::SteadyClock clock;
+  fake::PumpedHandOff handOff;
+  fake::MemoryStore store;
+  std::vector<int> kinds;
+  TSerialPort p(serial::MakeSystemDeviceFactory(), clock, handOff, store);
+  p.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
+  p.SetCommPort(port);
+  p.SetActive(true);
+  ASSERT_TRUE(p.Active());
+
+  socat.Stop();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return p.State() == serial::PortState::kLost; }));
+  EXPECT_TRUE(p.Watching());
+  handOff.PumpUntil([] { return false; }, 400);  // the watch sees the name lead nowhere
+
+  ASSERT_TRUE(socat.Start());
+  const auto back = std::chrono::steady_clock::now();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return p.Active(); }, 3000));
+  EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(1000));
+  EXPECT_EQ(kinds, (std::vector<int>{serial::PortEvent::kOpened, serial::PortEvent::kLost,
+                                     serial::PortEvent::kReturned}));
+  p.SetActive(false);
+}
 
 INSTANTIATE_TEST_SUITE_P(Wine, OnLinePair, ::testing::Values(BackEnd{"SocatPair", NextComPair}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -50,13 +50,16 @@ for n in $(seq 50 2 78); do
   pair "$n"
   line_pairs+="COM$n,COM$((n + 1)),${socats[-1]},$(readlink -f "$work/tty$n");"
 done
+# A port whose link the reconnect test's own socat makes, ends and makes again: mapped to the
+# link path itself, so that it leads to whichever pty the link names at the time.
+ln -sf "$work/reconnect-near" "$WINEPREFIX/dosdevices/com80"
 # A 79-character device name for the cut-name test, on the first line.
 long=$(printf 'tovik%074d' 0)
 ln -sf "$(readlink -f "$work/tty40")" "$WINEPREFIX/dosdevices/$long"
 stty -F "$work/tty42" 9600 -cstopb
 
 export TOVIK_WIN_PORT=COM40 TOVIK_WIN_PEER=COM41 TOVIK_WIN_LONG_PORT=$long
-export TOVIK_WIN_SETTINGS_PORT=COM42
+export TOVIK_WIN_SETTINGS_PORT=COM42 TOVIK_WIN_RECONNECT_PORT=COM80
 export TOVIK_WIN_LINE_PAIRS=$line_pairs TOVIK_WIN_WORK=$work
 status=0
 run() {

@@ -347,22 +347,24 @@ class Win32DeviceFactory : public DeviceFactory {
     return d;
   }
 
-  // A COM name is there while the system maps it to a device that answers; a query-only open
-  // touches neither the line nor its settings, and a port that another holds counts as there.
+  // Looked at without opening it: an open and close of a pty's far end by someone else than
+  // its holder would hang the line up. Windows maps a present COM name to a device; Wine maps
+  // none, and says of a name that leads nowhere that it is of no device type.
   bool Present(const std::string& portName) override {
     if (portName.find('\0') != std::string::npos) return false;
     char target[1024];
-    if (portName.find('\\') == std::string::npos &&
-        QueryDosDeviceA(portName.c_str(), target, sizeof target) == 0)
-      return false;
-    HANDLE h = CreateFileA(PortDevicePath(portName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      CloseHandle(h);
+    if (QueryDosDeviceA(portName.c_str(), target, sizeof target) != 0) return true;
+    if (GetFileAttributesA(PortDevicePath(portName).c_str()) != INVALID_FILE_ATTRIBUTES)
       return true;
+    switch (GetLastError()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_BAD_DEV_TYPE:
+      case ERROR_DEV_NOT_EXIST:
+        return false;
+      default:
+        return true;  // something answered
     }
-    const DWORD e = GetLastError();
-    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND && e != ERROR_DEV_NOT_EXIST;
   }
 };
 
