@@ -75,9 +75,10 @@ std::string FailureWords(const OpenFailure& f) {
     case OpenFault::kPermission:
       return "brak dostepu do " + f.path + " (wlasciciel " + f.owner + ", grupa " + f.group +
              "); " +
-             (f.groupMayUse ? "dostep daje przynaleznosc do grupy " + f.group + " (usermod -aG " +
-                                  f.group + " uzytkownik, potem ponowne logowanie)"
-                            : "otworzyc go moze tylko jego wlasciciel " + f.owner);
+             (f.groupMayUse
+                  ? "dostep daje przynaleznosc do grupy " + f.group + " (sudo adduser uzytkownik " +
+                        f.group + ", potem ponowne logowanie)"
+                  : "otworzyc go moze tylko jego wlasciciel " + f.owner);
     case OpenFault::kBusy:
       return f.holder.empty()
                  ? "port zajety przez inny program"

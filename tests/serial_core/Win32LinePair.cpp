@@ -200,17 +200,20 @@ LinePair NextComPair() {
 // TOVIK_WIN_WORK/reconnect-near, which this test's own socat makes, ends and makes again.
 class ReconnectSocat {
  public:
-  explicit ReconnectSocat(std::string work) : work_(std::move(work)) {}
+  ReconnectSocat(std::string work, std::string port)
+      : work_(std::move(work)), port_(std::move(port)) {}
   ~ReconnectSocat() { Stop(); }
   bool Start() {
-    const std::string near = work_ + "/reconnect-near", far = work_ + "/reconnect-far";
-    if (!StartLinux("/bin/sh", "sh -c \"socat pty,raw,echo=0,link=" + near +
-                                   " pty,raw,echo=0,link=" + far + " & echo $! >" + Pid() + "\""))
+    const std::string nearLink = work_ + "/reconnect-near", farLink = work_ + "/reconnect-far";
+    if (!StartLinux("/bin/sh", "sh -c \"socat pty,raw,echo=0,link=" + nearLink +
+                                   " pty,raw,echo=0,link=" + farLink + " & echo $! >" + Pid() +
+                                   "\""))
       return false;
     running_ = true;
-    // Looked at without opening: opening and closing a pty's far end hangs it up.
+    // Looked for as the watch looks: opening and closing a pty's far end would hang it up.
+    auto devices = serial::MakeSystemDeviceFactory();
     for (int i = 0; i < 500; ++i) {
-      if (GetFileAttributesA(("Z:" + near).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+      if (devices->Present(port_)) return true;
       Sleep(10);
     }
     return false;
@@ -222,7 +225,7 @@ class ReconnectSocat {
 
  private:
   std::string Pid() const { return work_ + "/reconnect.pid"; }
-  std::string work_;
+  std::string work_, port_;
   bool running_ = false;
 };
 
@@ -231,7 +234,11 @@ class ReconnectSocat {
 TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
   const std::string port = Env("TOVIK_WIN_RECONNECT_PORT"), work = Env("TOVIK_WIN_WORK");
   if (port.empty() || work.empty()) GTEST_SKIP() << "run by run.sh";
-  ReconnectSocat socat(work);
+  // The first tty wineserver opens becomes its controlling terminal, whose hang-up makes it
+  // dump its objects: let that be a line that stays up, not the one this test ends.
+  const HANDLE first = OpenComm(Env("TOVIK_WIN_PORT"), GENERIC_READ);
+  if (first != INVALID_HANDLE_VALUE) CloseHandle(first);
+  ReconnectSocat socat(work, port);
   ASSERT_TRUE(socat.Start());
   serial::SteadyClock clock;
   fake::PumpedHandOff handOff;
