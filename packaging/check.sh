@@ -2,7 +2,8 @@
 # Makes the Debian package in a built folder and checks what it ships: one line per check,
 # "package check NAME: passed" or "package check NAME: FAILED ...". Exits non-zero on any failure.
 # Usage: packaging/check.sh [build folder, by default build]
-set -uo pipefail
+# No pipefail: a "grep -q" that stops reading early must not fail the command feeding it.
+set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 
@@ -94,11 +95,15 @@ fi
 # Lintian: any error or warning fails, except those that wait for the project's owner
 # (lintian-owner-tags; the README's packaging notes list them).
 allowed=$(grep -v '^#' "$here/lintian-owner-tags" | awk 'NF { print $1 }')
-lintian_out=$(lintian "$deb" 2>&1 | grep -E '^[EWI]: ')
+lintian_all=$(lintian "$deb" 2>&1)
+lintian_status=$?
+lintian_out=$(grep -E '^[EWI]: ' <<<"$lintian_all")
 echo "lintian: $(grep -c '^E: ' <<<"$lintian_out") errors, $(grep -c '^W: ' <<<"$lintian_out") warnings, $(grep -c '^I: ' <<<"$lintian_out") info"
 [ -n "$lintian_out" ] && sed 's/^/  /' <<<"$lintian_out"
 unexpected=$(grep -E '^[EW]: ' <<<"$lintian_out" | awk '{ print $3 }' | grep -vxF -f <(echo "$allowed") || true)
-if [ -z "$unexpected" ]; then
+if [ "$lintian_status" -gt 1 ]; then
+  fail lintian "lintian did not run: $lintian_all"
+elif [ -z "$unexpected" ]; then
   pass lintian
 else
   fail lintian "$(echo $unexpected)"
