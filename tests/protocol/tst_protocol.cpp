@@ -1,0 +1,375 @@
+// The frame format both ways: what the builder makes, the reader takes back, and what a display
+// makes of everything else.
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+
+#include "composer/Frame.h"
+#include "protocol/FrameReader.h"
+
+using protocol::ExpectedFormat;
+using protocol::FrameReader;
+using protocol::ReadAll;
+using protocol::ReadFrame;
+using protocol::Rejection;
+
+Q_DECLARE_METATYPE(protocol::Rejection)
+Q_DECLARE_METATYPE(protocol::ExpectedFormat)
+Q_DECLARE_METATYPE(FrameFields)
+
+namespace {
+
+// One event as a short text, so that a table row can list a whole sequence.
+QString Describe(const ReadFrame& f) {
+  auto hex = [](const std::optional<uint8_t>& v) {
+    return v ? QString::asprintf("%02X", *v) : QStringLiteral("--");
+  };
+  if (f.Taken())
+    return QStringLiteral("taken %1 %2 %3 \"%4\"")
+        .arg(hex(f.address), hex(f.dots), hex(f.attribute), QString::fromLatin1(f.data));
+  return QStringLiteral("rejected %1: %2")
+      .arg(f.byteCount)
+      .arg(QString::fromStdString(protocol::RejectionText(f)));
+}
+
+QStringList DescribeAll(const std::vector<ReadFrame>& frames) {
+  QStringList list;
+  for (const ReadFrame& f : frames) list << Describe(f);
+  return list;
+}
+
+ExpectedFormat Crlf() {
+  ExpectedFormat f;
+  f.crlf = true;
+  return f;
+}
+
+ExpectedFormat NoStart() {
+  ExpectedFormat f;
+  f.startOn = false;
+  return f;
+}
+
+std::string Wire(const FrameFields& fields) {
+  return DecodeEscapes(FrameText(fields));
+}
+
+}  // namespace
+
+class TestProtocol : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void taken_data();
+  void taken();
+  void rejections_data();
+  void rejections();
+  void quirks_data();
+  void quirks();
+  void timeOut();
+  void timeOutEndsStrayBytes();
+  void lateBytesEndTheOldFrameFirst();
+  void tooLongFrameSkippedToItsEnd();
+  void builtFramesReadBack();
+};
+
+void TestProtocol::taken_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<ExpectedFormat>("format");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("main window default") << QByteArray(
+                                              "\x02"
+                                              "000000"
+                                              "1234\x03")
+                                       << ExpectedFormat{} << "taken 00 00 00 \"1234\"";
+  QTest::newRow("lower-case hex header") << QByteArray(
+                                                "\x02"
+                                                "00f0ab"
+                                                "x\x03")
+                                         << ExpectedFormat{} << "taken 00 F0 AB \"x\"";
+  QTest::newRow("empty data") << QByteArray(
+                                     "\x02"
+                                     "000000"
+                                     "\x03")
+                              << ExpectedFormat{} << "taken 00 00 00 \"\"";
+  QTest::newRow("CR LF ending, a lone CR is data") << QByteArray(
+                                                          "\x02"
+                                                          "000000"
+                                                          "1\r2\r\n")
+                                                   << Crlf() << "taken 00 00 00 \"1\r2\"";
+  QTest::newRow("no start marker expected") << QByteArray(
+                                                   "000000"
+                                                   "1234\x03")
+                                            << NoStart() << "taken 00 00 00 \"1234\"";
+  ExpectedFormat bare;
+  bare.addressOn = bare.dotOn = bare.attributeOn = false;
+  QTest::newRow("no header pieces") << QByteArray(
+                                           "\x02"
+                                           "0042\x03")
+                                    << bare << "taken -- -- -- \"0042\"";
+  ExpectedFormat own;
+  own.address = 0x7A;
+  QTest::newRow("own address 7A") << QByteArray(
+                                         "\x02"
+                                         "7A4001"
+                                         "AB\x03")
+                                  << own << "taken 7A 40 01 \"AB\"";
+  ExpectedFormat noAddress;
+  noAddress.addressOn = false;
+  QTest::newRow("no address: any display takes it") << QByteArray(
+                                                           "\x02"
+                                                           "0102"
+                                                           "9\x03")
+                                                    << noAddress << "taken -- 01 02 \"9\"";
+}
+
+void TestProtocol::taken() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(ExpectedFormat, format);
+  QFETCH(QString, expected);
+  QCOMPARE(DescribeAll(ReadAll(bytes.toStdString(), format)), QStringList{expected});
+}
+
+void TestProtocol::rejections_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<ExpectedFormat>("format");
+  QTest::addColumn<QStringList>("expected");
+  const QString taken = "taken 00 00 00 \"1234\"";
+  const QByteArray frame(
+      "\x02"
+      "000000"
+      "1234\x03");
+  QTest::newRow("another address")
+      << QByteArray(
+             "\x02"
+             "050000"
+             "1234\x03")
+      << ExpectedFormat{} << QStringList{"rejected 10: ramka dla innego adresu (05)"};
+  QTest::newRow("start marker missing")
+      << QByteArray(
+             "000000"
+             "1234\x03")
+      << ExpectedFormat{} << QStringList{"rejected 10: brak znacznika początku ramki"};
+  QTest::newRow("start marker missing, CR LF")
+      << QByteArray("0000001234\r\n") << Crlf()
+      << QStringList{"rejected 10: brak znacznika początku ramki"};
+  QTest::newRow("end marker missing") << QByteArray(
+                                             "\x02"
+                                             "0000" +
+                                             frame)
+                                      << ExpectedFormat{}
+                                      << QStringList{
+                                             "rejected 4: brak znacznika końca ramki "
+                                             "(przed nim przyszedł nowy znacznik początku)",
+                                             taken};
+  QTest::newRow("header not hexadecimal")
+      << QByteArray(
+             "\x02"
+             "00G000"
+             "1234\x03")
+      << ExpectedFormat{}
+      << QStringList{"rejected 10: znaki nagłówka nie są cyframi szesnastkowymi"};
+  QTest::newRow("header cut short")
+      << QByteArray(
+             "\x02"
+             "000\x03")
+      << ExpectedFormat{} << QStringList{"rejected 3: ramka krótsza niż jej nagłówek"};
+  QTest::newRow("stray bytes between frames")
+      << QByteArray(frame + "xyz" + frame) << ExpectedFormat{}
+      << QStringList{taken, "rejected 3: zbędne bajty między ramkami (bajtów: 3)", taken};
+  QTest::newRow("incomplete frame") << QByteArray(
+                                           "\x02"
+                                           "000000"
+                                           "12")
+                                    << ExpectedFormat{}
+                                    << QStringList{
+                                           "rejected 8: niedokończona ramka: brak końca "
+                                           "1 s po ostatnim bajcie"};
+  QTest::newRow("too long")
+      << QByteArray("\x02" + QByteArray(FrameReader::kMaxFrameBytes + 1, '0') + "\x03" + frame)
+      << ExpectedFormat{} << QStringList{"rejected 1025: ramka dłuższa niż 1024 bajtów", taken};
+}
+
+void TestProtocol::rejections() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(ExpectedFormat, format);
+  QFETCH(QStringList, expected);
+  QCOMPARE(DescribeAll(ReadAll(bytes.toStdString(), format)), expected);
+}
+
+// The builder's quirks kept on purpose, and what a display with the default settings makes of them.
+void TestProtocol::quirks_data() {
+  QTest::addColumn<FrameFields>("fields");
+  QTest::addColumn<QStringList>("expected");
+  FrameFields oneDigit;
+  oneDigit.start = "2";  // "$20" takes the first address digit: the frame begins with a space
+  QTest::newRow("one-digit start marker borrows the next digit")
+      << oneDigit << QStringList{"rejected 10: brak znacznika początku ramki"};
+  FrameFields emptyStart;
+  emptyStart.start = "";  // "$00" takes the address: the first byte is 00
+  QTest::newRow("empty start marker's $ takes the address")
+      << emptyStart << QStringList{"rejected 9: brak znacznika początku ramki"};
+  FrameFields escapedEnd;
+  escapedEnd.data = "12$0334";
+  QTest::newRow("escaped end marker inside the data")
+      << escapedEnd
+      << QStringList{"taken 00 00 00 \"12\"", "rejected 2: brak znacznika początku ramki"};
+  FrameFields longData;
+  longData.data = "123456789012";  // Lcyfr 12 lets it through; the face shows the last eight
+  QTest::newRow("data longer than eight")
+      << longData << QStringList{"taken 00 00 00 \"123456789012\""};
+  FrameFields oneDigitEnd;
+  oneDigitEnd.end = "3";  // "$3" stays two characters: no end marker at all
+  QTest::newRow("one-digit end marker")
+      << oneDigitEnd
+      << QStringList{"rejected 12: niedokończona ramka: brak końca 1 s po ostatnim bajcie"};
+}
+
+void TestProtocol::quirks() {
+  QFETCH(FrameFields, fields);
+  QFETCH(QStringList, expected);
+  QCOMPARE(DescribeAll(ReadAll(Wire(fields))), expected);
+}
+
+void TestProtocol::timeOut() {
+  FrameReader reader;
+  std::vector<ReadFrame> out;
+  QVERIFY(!reader.Deadline());
+  reader.Feed(
+      "\x02"
+      "00",
+      5000, out);
+  reader.Feed("0000", 5400, out);
+  QCOMPARE(reader.Deadline(), std::optional<int64_t>(6400));
+  reader.Expire(6399, out);
+  QVERIFY(out.empty());
+  reader.Expire(6400, out);
+  QCOMPARE(DescribeAll(out),
+           QStringList{"rejected 6: niedokończona ramka: brak końca 1 s po ostatnim bajcie"});
+  QVERIFY(!reader.Deadline());
+  // The next frame starts clean.
+  out.clear();
+  reader.Feed(
+      "\x02"
+      "000000"
+      "7\x03",
+      7000, out);
+  QCOMPARE(DescribeAll(out), QStringList{"taken 00 00 00 \"7\""});
+}
+
+void TestProtocol::timeOutEndsStrayBytes() {
+  FrameReader reader;
+  std::vector<ReadFrame> out;
+  reader.Feed("ab", 0, out);
+  reader.Expire(1000, out);
+  QCOMPARE(DescribeAll(out), QStringList{"rejected 2: zbędne bajty między ramkami (bajtów: 2)"});
+}
+
+// Bytes that come after the time-out but before the timer ran do not extend the old frame.
+void TestProtocol::lateBytesEndTheOldFrameFirst() {
+  FrameReader reader(NoStart());
+  std::vector<ReadFrame> out;
+  reader.Feed("0000", 0, out);
+  reader.Feed(
+      "000000"
+      "5\x03",
+      1500, out);
+  QCOMPARE(DescribeAll(out),
+           (QStringList{"rejected 4: niedokończona ramka: brak końca 1 s po ostatnim bajcie",
+                        "taken 00 00 00 \"5\""}));
+}
+
+void TestProtocol::tooLongFrameSkippedToItsEnd() {
+  FrameReader reader(NoStart());
+  std::vector<ReadFrame> out;
+  reader.Feed(std::string(3000, '1'), 0, out);
+  reader.Feed(
+      "\x03"
+      "000000"
+      "8\x03",
+      0, out);
+  QCOMPARE(DescribeAll(out),
+           (QStringList{"rejected 1025: ramka dłuższa niż 1024 bajtów", "taken 00 00 00 \"8\""}));
+}
+
+// Any frame built from two-digit markers and data without "$" reads back to its fields, also
+// back to back with others and split anywhere by the line.
+void TestProtocol::builtFramesReadBack() {
+  std::mt19937 random(20261216);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto hex2 = [](int v) { return QByteArray::number(v, 16).rightJustified(2, '0').toStdString(); };
+  for (int round = 0; round < 300; ++round) {
+    FrameFields fields;
+    // Markers that no header character or data byte can be: below the space, not CR or LF.
+    auto marker = [&] {
+      int v;
+      do v = pick(0x20);
+      while (v == '\r' || v == '\n');
+      return v;
+    };
+    const int start = marker();
+    int end;
+    do end = marker();
+    while (end == start);
+    fields.startOn = pick(4) != 0;
+    fields.start = hex2(start);
+    if (pick(2))
+      std::transform(fields.start.begin(), fields.start.end(), fields.start.begin(), ::toupper);
+    fields.addressOn = pick(2);
+    fields.address = hex2(pick(256));
+    fields.dotOn = pick(2);
+    fields.dot = hex2(pick(256));
+    fields.attributeOn = pick(2);
+    fields.attribute.clear();
+    for (int i = 0; i < 8; ++i) fields.attribute += pick(2) ? '1' : '0';
+    fields.endOn = true;
+    fields.crlf = pick(3) == 0;
+    fields.end = hex2(end);
+    fields.data.clear();
+    for (int i = pick(20); i > 0; --i) {
+      char c;
+      do c = static_cast<char>(0x20 + pick(0xE0));
+      while (c == '$');
+      fields.data += c;
+    }
+
+    ExpectedFormat format;
+    format.startOn = fields.startOn;
+    format.start = static_cast<uint8_t>(start);
+    format.addressOn = fields.addressOn;
+    format.address = static_cast<uint8_t>(std::stoi(fields.address, nullptr, 16));
+    format.dotOn = fields.dotOn;
+    format.attributeOn = fields.attributeOn;
+    format.crlf = fields.crlf;
+    format.end = static_cast<uint8_t>(end);
+
+    const std::string wire = Wire(fields);
+    const std::string stream = wire + wire + wire;
+    FrameReader reader(format);
+    std::vector<ReadFrame> out;
+    for (std::size_t at = 0; at < stream.size();) {
+      const std::size_t n = std::min<std::size_t>(1 + pick(7), stream.size() - at);
+      reader.Feed(std::string_view(stream).substr(at, n), 0, out);
+      at += n;
+    }
+    QVERIFY(!reader.Deadline());
+    const QByteArray context = QByteArray::fromStdString(FrameText(fields));
+    QVERIFY2(out.size() == 3, context);
+    for (const ReadFrame& f : out) {
+      QVERIFY2(f.Taken(), context);
+      QCOMPARE(f.data, fields.data);
+      QCOMPARE(f.address.has_value(), fields.addressOn);
+      if (f.address) QCOMPARE(*f.address, format.address);
+      QCOMPARE(f.dots.has_value(), fields.dotOn);
+      if (f.dots) QCOMPARE(hex2(*f.dots), fields.dot);
+      QCOMPARE(f.attribute.has_value(), fields.attributeOn);
+      if (f.attribute)
+        QCOMPARE(hex2(*f.attribute),
+                 QByteArray::fromStdString(BinToHexByte(fields.attribute)).toLower().toStdString());
+    }
+  }
+}
+
+QTEST_APPLESS_MAIN(TestProtocol)
+#include "tst_protocol.moc"
