@@ -1,0 +1,51 @@
+// Reading a program's arguments: "--name value" or "--name=value", options only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<std::string> args) : args_(std::move(args)) {}
+
+  // Steps to the next argument; false when there is none.
+  bool Next() {
+    if (next_ >= args_.size()) return false;
+    const std::string& arg = args_[next_++];
+    const std::size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name_ = arg.substr(0, eq);
+      inlineValue_ = arg.substr(eq + 1);
+    } else {
+      name_ = arg;
+      inlineValue_.reset();
+    }
+    return true;
+  }
+
+  // The argument as given, without an "=value" part.
+  const std::string& Name() const { return name_; }
+
+  // The option's value: what follows "=", else the next argument; empty when there is none.
+  std::optional<std::string> Value() {
+    if (inlineValue_) return std::exchange(inlineValue_, std::nullopt);
+    if (next_ >= args_.size()) return std::nullopt;
+    return args_[next_++];
+  }
+
+  // A value given to an option that takes none.
+  bool HasInlineValue() const { return inlineValue_.has_value(); }
+
+ private:
+  std::vector<std::string> args_;
+  std::size_t next_ = 0;
+  std::string name_;
+  std::optional<std::string> inlineValue_;
+};
+
+// argv without the program's name.
+inline std::vector<std::string> Arguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}

@@ -1,0 +1,35 @@
+// The display's window: the digits, the line's name, what it expects, and the frame log.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "display/Session.h"
+
+namespace Ui {
+class TDisplayWindow;
+}
+
+class TDisplayWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  TDisplayWindow(display::Session& session, const QString& lineName, QWidget* parent = nullptr);
+  ~TDisplayWindow() override;
+
+  std::unique_ptr<Ui::TDisplayWindow> ui;
+
+  // Brings the face and the log up to the session's state; runs about 30 times a second.
+  void Refresh();
+
+ private:
+  void FormatToControls(const protocol::ExpectedFormat& format);
+  void FormatChange();
+
+  display::Session& session_;
+  QTimer refresh_;
+  std::size_t shownFace_ = 0;
+  std::size_t shownLog_ = 0;
+  bool loading_ = false;
+};

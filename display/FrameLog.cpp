@@ -1,0 +1,63 @@
+#include "display/FrameLog.h"
+
+#include "composer/HexDigits.h"
+
+namespace display {
+
+namespace {
+
+std::string Hex(const std::optional<uint8_t>& v) {
+  if (!v) return "--";
+  return {kHexDigits[*v >> 4], kHexDigits[*v & 0xF]};
+}
+
+std::string Fields(const protocol::ReadFrame& f) {
+  return "adres " + Hex(f.address) + "  kropka " + Hex(f.dots) + "  atrybut " + Hex(f.attribute) +
+         "  dane \"" + DataText(f.data) + "\"";
+}
+
+}  // namespace
+
+std::string PrintLine(const protocol::ReadFrame& frame, const Face& face) {
+  if (!frame.Taken()) return "rejected: " + protocol::RejectionText(frame);
+  return "address=" + Hex(frame.address) + " dots=" + Hex(frame.dots) +
+         " attribute=" + Hex(frame.attribute) + " shown=\"" + face.shown + "\"";
+}
+
+std::string DataText(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || u >= 0x80) {
+      text += '$';
+      text += kHexDigits[u >> 4];
+      text += kHexDigits[u & 0xF];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::deque<std::string> LogLines(const std::string& time, const protocol::ReadFrame& frame,
+                                 const Face& face) {
+  std::deque<std::string> lines;
+  if (frame.Taken()) {
+    lines.push_back(time + "  " + Fields(frame));
+    for (const std::string& note : face.notes) lines.push_back(time + "    uwaga: " + note);
+    return lines;
+  }
+  const bool headerRead = frame.rejection == protocol::Rejection::OtherAddress;
+  lines.push_back(time + "  odrzucona: " + protocol::RejectionText(frame) +
+                  (headerRead ? "  (" + Fields(frame) + ")" : ""));
+  return lines;
+}
+
+void FrameLog::Add(std::deque<std::string> lines) {
+  for (std::string& line : lines) lines_.push_back(std::move(line));
+  while (lines_.size() > kMaxLines) lines_.pop_front();
+  ++version_;
+}
+
+}  // namespace display

@@ -1,0 +1,63 @@
+#include "display/Lines.h"
+
+#include <unistd.h>
+#include <cerrno>
+
+#include "serial/QtSerial.h"
+
+namespace display {
+
+std::unique_ptr<Line> Line::Open(const Options& options, Session& session, std::string& error) {
+  std::unique_ptr<Line> line(new Line(session));
+  if (options.port.empty()) {
+    const LinkFolder folder = FindLinkFolder(std::getenv("XDG_RUNTIME_DIR"), getuid());
+    if (!folder.error.empty()) {
+      error = folder.error;
+      return nullptr;
+    }
+    line->own_ = OwnLine::Make(folder.path, options.link, error);
+    if (!line->own_) return nullptr;
+    line->name_ = line->own_->LinkPath();
+    line->notifier_ = std::make_unique<QSocketNotifier>(line->own_->Fd(), QSocketNotifier::Read);
+    connect(line->notifier_.get(), &QSocketNotifier::activated, line.get(), &Line::ReadOwn);
+    line->exclusive_.setInterval(1000);
+    connect(&line->exclusive_, &QTimer::timeout, line.get(),
+            [l = line.get()] { l->own_->ClearLeftExclusive(); });
+    line->exclusive_.start();
+    return line;
+  }
+  line->port_ = std::make_unique<QtSerialPort>();
+  TSerialPort& port = *line->port_;
+  port.SetCommPort(options.port);
+  port.SetBaudRate(options.line.baud);
+  port.SetDataBits(options.line.dataBits);
+  port.SetParityType(options.line.parityType);
+  port.SetStopBits(options.line.stopBits);
+  port.OnRxClusterEvent = [&session](TSerialPort* sender) {
+    if (sender->NextClusterSize() >= 0) session.Feed(sender->TakeNextCluster());
+  };
+  port.SetActive(true);
+  if (!port.Active()) {
+    error = "nie można otworzyć portu " + options.port;
+    return nullptr;
+  }
+  line->name_ = options.port;
+  return line;
+}
+
+Line::~Line() = default;
+
+void Line::ReadOwn() {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(own_->Fd(), buffer, sizeof buffer);
+    if (n > 0) {
+      session_.Feed(std::string_view(buffer, std::size_t(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+}  // namespace display

@@ -1,0 +1,41 @@
+// Where the display's bytes come from: its own pseudo-terminal pair, or a serial port through
+// the project's serial component (the same name rules as Tovik's).
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+#include <string>
+
+#include "display/Options.h"
+#include "display/OwnLine.h"
+#include "display/Session.h"
+#include "serial/QtSerial.h"
+
+namespace display {
+
+class Line : public QObject {
+  Q_OBJECT
+
+ public:
+  // The line the options ask for, feeding the session; empty with error set when it cannot be
+  // had.
+  static std::unique_ptr<Line> Open(const Options& options, Session& session, std::string& error);
+  ~Line() override;
+
+  // The name Tovik opens.
+  const std::string& Name() const { return name_; }
+
+ private:
+  explicit Line(Session& session) : session_(session) {}
+  void ReadOwn();
+
+  Session& session_;
+  std::string name_;
+  std::unique_ptr<OwnLine> own_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer exclusive_;
+  std::unique_ptr<QtSerialPort> port_;
+};
+
+}  // namespace display

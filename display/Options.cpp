@@ -1,0 +1,186 @@
+#include "display/Options.h"
+
+#include <functional>
+#include <map>
+
+#include "common/CommandLine.h"
+#include "composer/HexDigits.h"
+
+namespace display {
+
+namespace {
+
+// Reads one option's value into the options; false with the error written when it does not fit.
+using ValueRule = std::function<bool(const std::string& value, Options& o)>;
+
+bool OnOff(const std::string& value, bool& flag) {
+  if (value == "on")
+    flag = true;
+  else if (value == "off")
+    flag = false;
+  else
+    return false;
+  return true;
+}
+
+bool ByteOrOff(const std::string& value, bool& on, uint8_t& byte) {
+  if (value == "off") {
+    on = false;
+    return true;
+  }
+  const std::optional<uint8_t> v = ParseHexByte(value);
+  if (!v) return false;
+  on = true;
+  byte = *v;
+  return true;
+}
+
+bool Decimal(const std::string& value, uint32_t low, uint32_t high, uint32_t& out) {
+  if (value.empty() || value.size() > 9) return false;
+  uint32_t v = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint32_t(c - '0');
+  }
+  if (v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
+bool LinkName(const std::string& value, std::string& out) {
+  // A name in the display's own folder, never a path elsewhere.
+  if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos ||
+      value.find('\0') != std::string::npos)
+    return false;
+  out = value;
+  return true;
+}
+
+const std::map<std::string, ValueRule>& ValueRules() {
+  static const std::map<std::string, ValueRule> rules = {
+      {"--port", [](const std::string& v, Options& o) { return !(o.port = v).empty(); }},
+      {"--link", [](const std::string& v, Options& o) { return LinkName(v, o.link); }},
+      {"--baud",
+       [](const std::string& v, Options& o) { return Decimal(v, 1, 4000000, o.line.baud); }},
+      {"--data-bits",
+       [](const std::string& v, Options& o) {
+         uint32_t bits;
+         if (!Decimal(v, 5, 8, bits)) return false;
+         o.line.dataBits = uint8_t(bits);
+         return true;
+       }},
+      {"--parity",
+       [](const std::string& v, Options& o) {
+         static const char* const names[] = {"none", "odd", "even", "mark", "space"};
+         for (uint8_t i = 0; i < 5; ++i)
+           if (v == names[i]) return (o.line.parityType = i), true;
+         return false;
+       }},
+      {"--stop-bits",
+       [](const std::string& v, Options& o) {
+         if (v == "1")
+           o.line.stopBits = 0;
+         else if (v == "1.5")
+           o.line.stopBits = 1;
+         else if (v == "2")
+           o.line.stopBits = 2;
+         else
+           return false;
+         return true;
+       }},
+      {"--start", [](const std::string& v,
+                     Options& o) { return ByteOrOff(v, o.format.startOn, o.format.start); }},
+      {"--address", [](const std::string& v,
+                       Options& o) { return ByteOrOff(v, o.format.addressOn, o.format.address); }},
+      {"--dot", [](const std::string& v, Options& o) { return OnOff(v, o.format.dotOn); }},
+      {"--attribute",
+       [](const std::string& v, Options& o) { return OnOff(v, o.format.attributeOn); }},
+      {"--end",
+       [](const std::string& v, Options& o) {
+         if (v == "crlf") return (o.format.crlf = true), true;
+         const std::optional<uint8_t> b = ParseHexByte(v);
+         if (!b) return false;
+         o.format.crlf = false;
+         o.format.end = *b;
+         return true;
+       }},
+  };
+  return rules;
+}
+
+}  // namespace
+
+std::optional<uint8_t> ParseHexByte(const std::string& text) {
+  if (text.size() != 2) return std::nullopt;
+  const int hi = HexDigitValue(text[0]), lo = HexDigitValue(text[1]);
+  if (hi < 0 || lo < 0) return std::nullopt;
+  return uint8_t(hi * 16 + lo);
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  const std::map<std::string, bool*> flags = {
+      {"--print", &o.print}, {"--no-window", &o.noWindow}, {"--help", &o.help}};
+  CommandLine line(args);
+  while (line.Next()) {
+    const std::string name = line.Name();
+    if (auto flag = flags.find(name); flag != flags.end()) {
+      if (line.HasInlineValue()) {
+        parsed.error = "opcja " + name + " nie przyjmuje wartości";
+        return parsed;
+      }
+      *flag->second = true;
+      continue;
+    }
+    const auto rule = ValueRules().find(name);
+    if (rule == ValueRules().end()) {
+      parsed.error = "nieznana opcja \"" + name + "\" (lista opcji: --help)";
+      return parsed;
+    }
+    const std::optional<std::string> value = line.Value();
+    if (!value) {
+      parsed.error = "opcja " + name + " wymaga wartości";
+      return parsed;
+    }
+    if (!rule->second(*value, o)) {
+      parsed.error = "zła wartość opcji " + name + ": \"" + *value + "\" (lista opcji: --help)";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+std::string HelpText() {
+  return R"(Użycie: tovik-display [opcje]
+
+Wirtualny wyświetlacz: odbiera ramki z linii szeregowej i pokazuje je na ośmiu cyfrach
+siedmiosegmentowych, tak jak wyświetlacz LED. Bez --port tworzy własną parę pseudoterminali
+i daje programowi Tovik dowiązanie o stałej nazwie ($XDG_RUNTIME_DIR/tovik-display, a bez tej
+zmiennej w katalogu /tmp/tovik-display-<uid> o prawach 700).
+
+Skład pakietu musi odpowiadać nastawom wyświetlacza odbierającego!
+
+Linia:
+  --link NAZWA          nazwa dowiązania we własnym katalogu (domyślnie tovik-display)
+  --port NAZWA          słuchaj na porcie szeregowym (COMn, ttyUSB0, /dev/...) zamiast pary pty
+  --baud N              prędkość portu (domyślnie 9600)
+  --data-bits 5|6|7|8   bity danych (domyślnie 8)
+  --parity none|odd|even|mark|space   parzystość (domyślnie none)
+  --stop-bits 1|1.5|2   bity stopu (domyślnie 1)
+
+Oczekiwany format ramki (domyślnie jak w oknie programu Tovik):
+  --start XX|off        znacznik startu, bajt szesnastkowo (domyślnie 02)
+  --address XX|off      adres tego wyświetlacza, 00-FF (domyślnie 00)
+  --dot on|off          bajt położenia kropki (domyślnie on)
+  --attribute on|off    bajt atrybutu (domyślnie on)
+  --end XX|crlf         znacznik końca: bajt szesnastkowo albo CR LF (domyślnie 03)
+
+Wyjście:
+  --print               wypisuj na standardowe wyjście nazwę linii i każdą ramkę (UTF-8)
+  --no-window           bez okna (nie potrzebuje ekranu)
+  --help                ten opis
+)";
+}
+
+}  // namespace display

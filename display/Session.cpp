@@ -1,0 +1,66 @@
+#include "display/Session.h"
+
+#include <QTime>
+
+namespace display {
+
+Session::Session(const protocol::ExpectedFormat& format, std::FILE* print, QObject* parent)
+    : QObject(parent), reader_(format), print_(print) {
+  clock_.start();
+  expiry_.setSingleShot(true);
+  connect(&expiry_, &QTimer::timeout, this, [this] {
+    reader_.Expire(clock_.elapsed(), frames_);
+    Handle(frames_);
+  });
+}
+
+void Session::Feed(std::string_view bytes) {
+  reader_.Feed(bytes, clock_.elapsed(), frames_);
+  Handle(frames_);
+}
+
+void Session::SetFormat(const protocol::ExpectedFormat& format) {
+  reader_.SetFormat(format);
+  ArmExpiry();
+}
+
+void Session::Print(const std::string& line) {
+  if (!print_) return;
+  std::fwrite(line.data(), 1, line.size(), print_);
+  std::fputc('\n', print_);
+  std::fflush(print_);
+}
+
+void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
+  if (!frames.empty()) {
+    const std::string time = QTime::currentTime().toString(u"HH:mm:ss.zzz").toStdString();
+    for (const protocol::ReadFrame& frame : frames) {
+      Face face;
+      if (frame.Taken()) {
+        face = FaceFor(frame);
+        ++taken_;
+      } else {
+        ++rejected_;
+      }
+      Print(PrintLine(frame, face));
+      log_.Add(LogLines(time, frame, face));
+      if (frame.Taken()) {
+        face_ = std::move(face);
+        ++faceVersion_;
+      }
+    }
+    frames.clear();
+  }
+  ArmExpiry();
+}
+
+void Session::ArmExpiry() {
+  const std::optional<int64_t> deadline = reader_.Deadline();
+  if (!deadline) {
+    expiry_.stop();
+    return;
+  }
+  expiry_.start(int(std::max<int64_t>(0, *deadline - clock_.elapsed())));
+}
+
+}  // namespace display

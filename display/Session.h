@@ -1,0 +1,56 @@
+// The display at work: bytes from the line go through the reader; each frame ended lands in the
+// log, a frame taken on the face, and both on standard output when asked. GUI thread only.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+#include "display/Face.h"
+#include "display/FrameLog.h"
+#include "protocol/FrameReader.h"
+
+namespace display {
+
+class Session : public QObject {
+  Q_OBJECT
+
+ public:
+  // print: where the printed lines go, each flushed as written; null for none.
+  explicit Session(const protocol::ExpectedFormat& format, std::FILE* print = nullptr,
+                   QObject* parent = nullptr);
+
+  void Feed(std::string_view bytes);
+  void SetFormat(const protocol::ExpectedFormat& format);
+  const protocol::ExpectedFormat& Format() const { return reader_.Format(); }
+
+  const Face& CurrentFace() const { return face_; }
+  // Raised by every frame taken: the face compares it to what it last drew.
+  std::size_t FaceVersion() const { return faceVersion_; }
+  const FrameLog& Log() const { return log_; }
+  std::size_t Taken() const { return taken_; }
+  std::size_t Rejected() const { return rejected_; }
+
+  // Writes a line to the print output, flushed; nothing without one.
+  void Print(const std::string& line);
+
+ private:
+  void Handle(std::vector<protocol::ReadFrame>& frames);
+  void ArmExpiry();
+
+  protocol::FrameReader reader_;
+  std::FILE* print_;
+  QElapsedTimer clock_;
+  QTimer expiry_;
+  Face face_;
+  std::size_t faceVersion_ = 0;
+  FrameLog log_;
+  std::size_t taken_ = 0;
+  std::size_t rejected_ = 0;
+  std::vector<protocol::ReadFrame> frames_;
+};
+
+}  // namespace display
