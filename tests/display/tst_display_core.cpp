@@ -157,9 +157,9 @@ void TestDisplayCore::dots_data() {
   QTest::addColumn<std::optional<uint8_t>>("code");
   QTest::addColumn<QString>("dots");
   QTest::newRow("00 none") << std::optional<uint8_t>(0x00) << "########";
-  QTest::newRow("01 after the last digit") << std::optional<uint8_t>(0x01) << "#.#######.";
+  QTest::newRow("01 after the last digit") << std::optional<uint8_t>(0x01) << "########.";
   QTest::newRow("02") << std::optional<uint8_t>(0x02) << "#######.#";
-  QTest::newRow("80 after the first digit") << std::optional<uint8_t>(0x80) << "#.#######.";
+  QTest::newRow("80 after the first digit") << std::optional<uint8_t>(0x80) << "#.#######";
   QTest::newRow("F0 before the first digit") << std::optional<uint8_t>(0xF0) << ".########";
   QTest::newRow("81 two bits, two dots") << std::optional<uint8_t>(0x81) << "#.#######.";
   QTest::newRow("F1 is bits, not F0") << std::optional<uint8_t>(0xF1) << "#.#.#.#.####.";
