@@ -1,0 +1,191 @@
+// The display's own line: the folder of its links, the link to its pseudo-terminal, and the
+// name that a second display may not take.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+
+#include "display/OwnLine.h"
+
+using display::FindLinkFolder;
+using display::OwnLine;
+
+class TestDisplayLink : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    tmp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp_->isValid());
+  }
+
+  void madeUnderTmpWithMode700() {
+    const display::LinkFolder folder = FindLinkFolder(nullptr, getuid(), root());
+    QCOMPARE(QString::fromStdString(folder.error), QString());
+    QCOMPARE(folder.path, root() + "/tovik-display-" + std::to_string(getuid()));
+    struct stat st {};
+    QCOMPARE(lstat(folder.path.c_str(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    // Found again as it is.
+    QCOMPARE(FindLinkFolder("", getuid(), root()).path, folder.path);
+  }
+
+  void refused_data() {
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("open to others") << "mode755"
+                                    << "jest dostępny dla innych";
+    QTest::newRow("symbolic link") << "symlink"
+                                   << "nie jest katalogiem";
+    QTest::newRow("a file") << "file"
+                            << "nie jest katalogiem";
+    QTest::newRow("another user's") << "foreign"
+                                    << "należy do innego użytkownika";
+  }
+
+  void refused() {
+    QFETCH(QString, make);
+    QFETCH(QString, error);
+    const std::string path = root() + "/tovik-display-" + std::to_string(getuid());
+    if (make == "mode755") {
+      QCOMPARE(mkdir(path.c_str(), 0755), 0);
+      QCOMPARE(chmod(path.c_str(), 0755), 0);
+    } else if (make == "symlink") {
+      const std::string good = root() + "/elsewhere";
+      QCOMPARE(mkdir(good.c_str(), 0700), 0);
+      QCOMPARE(symlink(good.c_str(), path.c_str()), 0);
+    } else if (make == "file") {
+      const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+      QVERIFY(fd >= 0);
+      close(fd);
+    } else {
+      if (getuid() != 0) QSKIP("giving a folder to another user needs root");
+      QCOMPARE(mkdir(path.c_str(), 0700), 0);
+      QCOMPARE(chown(path.c_str(), 4242, 4242), 0);
+    }
+    const display::LinkFolder folder = FindLinkFolder(nullptr, getuid(), root());
+    QVERIFY(folder.path.empty());
+    QVERIFY2(QString::fromStdString(folder.error).contains(error), folder.error.c_str());
+  }
+
+  void runtimeDirFirst() {
+    const std::string runtime = root() + "/run";
+    QCOMPARE(mkdir(runtime.c_str(), 0700), 0);
+    QCOMPARE(FindLinkFolder(runtime.c_str(), getuid(), root()).path, runtime);
+    QCOMPARE(chmod(runtime.c_str(), 0777), 0);
+    QVERIFY(FindLinkFolder(runtime.c_str(), getuid(), root()).path.empty());
+    QVERIFY(FindLinkFolder("run", getuid(), root()).path.empty());
+  }
+
+  void linkCarriesBytes() {
+    std::string error;
+    const std::unique_ptr<OwnLine> line = OwnLine::Make(root(), "tovik-display", error);
+    QVERIFY2(line, error.c_str());
+    QCOMPARE(line->LinkPath(), root() + "/tovik-display");
+    char target[128] = {};
+    QVERIFY(readlink(line->LinkPath().c_str(), target, sizeof target - 1) > 0);
+    QCOMPARE(std::string(target), line->DevicePath());
+    const int peer = open(line->LinkPath().c_str(), O_WRONLY | O_NOCTTY);
+    QVERIFY(peer >= 0);
+    QCOMPARE(write(peer,
+                   "\x02"
+                   "0000001234\x03",
+                   12),
+             ssize_t(12));
+    close(peer);
+    QByteArray got;
+    for (int i = 0; i < 100 && got.size() < 12; ++i) {
+      char buffer[32];
+      const ssize_t n = read(line->Fd(), buffer, sizeof buffer);
+      if (n > 0)
+        got.append(buffer, int(n));
+      else
+        QTest::qWait(10);
+    }
+    QCOMPARE(got, QByteArray("\x02"
+                             "0000001234\x03"));
+  }
+
+  void secondDisplayOnTheNameStops() {
+    std::string error;
+    const std::unique_ptr<OwnLine> first = OwnLine::Make(root(), "bench", error);
+    QVERIFY2(first, error.c_str());
+    QVERIFY(!OwnLine::Make(root(), "bench", error));
+    QCOMPARE(QString::fromStdString(error),
+             QString::fromStdString("nazwa " + root() +
+                                    "/bench jest zajęta: działa już na niej inny wyświetlacz"));
+    // Another name is free.
+    QVERIFY(OwnLine::Make(root(), "bench-2", error));
+  }
+
+  void linkGoesWithTheDisplay() {
+    std::string error;
+    std::unique_ptr<OwnLine> line = OwnLine::Make(root(), "tovik-display", error);
+    QVERIFY(line);
+    const std::string path = line->LinkPath();
+    line.reset();
+    struct stat st {};
+    QCOMPARE(lstat(path.c_str(), &st), -1);
+    QVERIFY(OwnLine::Make(root(), "tovik-display", error));
+  }
+
+  void staleLinkTakenOver() {
+    const std::string path = root() + "/tovik-display";
+    QCOMPARE(symlink("/dev/pts/9999", path.c_str()), 0);
+    std::string error;
+    const std::unique_ptr<OwnLine> line = OwnLine::Make(root(), "tovik-display", error);
+    QVERIFY2(line, error.c_str());
+    char target[128] = {};
+    QVERIFY(readlink(path.c_str(), target, sizeof target - 1) > 0);
+    QCOMPARE(std::string(target), line->DevicePath());
+  }
+
+  void fileOnTheNameLeftAlone() {
+    const std::string path = root() + "/tovik-display";
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    close(fd);
+    std::string error;
+    QVERIFY(!OwnLine::Make(root(), "tovik-display", error));
+    QVERIFY(QString::fromStdString(error).contains("nie jest dowiązaniem"));
+    struct stat st {};
+    QCOMPARE(lstat(path.c_str(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+  }
+
+  // A peer that opens the line exclusively and goes leaves the mark; the next peer could not
+  // open the line without root if it stayed.
+  void exclusiveMarkClearedOncePeerIsGone() {
+    std::string error;
+    const std::unique_ptr<OwnLine> line = OwnLine::Make(root(), "tovik-display", error);
+    QVERIFY(line);
+    const int peer = open(line->LinkPath().c_str(), O_RDWR | O_NOCTTY);
+    QVERIFY(peer >= 0);
+    QCOMPARE(ioctl(peer, TIOCEXCL), 0);
+    QCOMPARE(flock(peer, LOCK_EX | LOCK_NB), 0);
+    line->ClearLeftExclusive();
+    int exclusive = 0;
+    QCOMPARE(ioctl(peer, TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 1);  // the peer is still there
+    close(peer);
+    line->ClearLeftExclusive();
+    const int probe = open(line->DevicePath().c_str(), O_RDWR | O_NOCTTY);
+    QVERIFY(probe >= 0);
+    QCOMPARE(ioctl(probe, TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 0);
+    close(probe);
+  }
+
+ private:
+  std::string root() const { return tmp_->path().toStdString(); }
+  std::unique_ptr<QTemporaryDir> tmp_;
+};
+
+QTEST_GUILESS_MAIN(TestDisplayLink)
+#include "tst_display_link.moc"
