@@ -1,0 +1,186 @@
+// The face drawn: the widget painted to an image, read back at each segment and dot; and the
+// window around it.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "display/DisplayFace.h"
+#include "display/DisplayWindow.h"
+#include "ui_DisplayWindow.h"
+
+using display::FaceFor;
+using protocol::ReadFrame;
+
+namespace {
+
+constexpr uint8_t kAll[] = {display::kSegA, display::kSegB, display::kSegC, display::kSegD,
+                            display::kSegE, display::kSegF, display::kSegG};
+
+ReadFrame Frame(const std::string& data, uint8_t dots = 0, uint8_t attribute = 0) {
+  ReadFrame f;
+  f.address = 0;
+  f.dots = dots;
+  f.attribute = attribute;
+  f.data = data;
+  return f;
+}
+
+class Painted {
+ public:
+  explicit Painted(DisplayFace& face) : face_(face), image_(face.grab().toImage()) {}
+  QColor Segment(int digit, uint8_t segment) const {
+    return image_.pixelColor(face_.SegmentCentre(digit, segment).toPoint());
+  }
+  QColor Dot(int digit) const { return image_.pixelColor(face_.DotCentre(digit).toPoint()); }
+  // The segments lit in the given colour, as letters a-g.
+  QString LitSegments(int digit, const QColor& lit) const {
+    QString text;
+    for (int i = 0; i < 7; ++i) {
+      const QColor c = Segment(digit, kAll[i]);
+      if (c == lit) text += QChar('a' + i);
+      else if (c != DisplayFace::Unlit()) text += '?';
+    }
+    return text;
+  }
+
+ private:
+  DisplayFace& face_;
+  QImage image_;
+};
+
+}  // namespace
+
+class TestDisplayFace : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    face_ = std::make_unique<DisplayFace>();
+    face_->resize(740, 130);
+  }
+  void cleanup() { face_.reset(); }
+
+  void litSegments() {
+    face_->SetFace(FaceFor(Frame("-1E8 7c")));
+    const Painted p(*face_);
+    const QColor lit = DisplayFace::Lit(100);
+    const QStringList expected = {"", "g", "bc", "adefg", "abcdefg", "", "abc", "deg"};
+    for (int digit = 0; digit < display::kDigits; ++digit)
+      QCOMPARE(p.LitSegments(digit, lit), expected[digit]);
+  }
+
+  void blankDigits() {
+    face_->SetFace(FaceFor(Frame("1k!\xB9")));
+    const Painted p(*face_);
+    QCOMPARE(p.LitSegments(4, DisplayFace::Lit(100)), QStringLiteral("bc"));
+    for (int digit : {5, 6, 7}) QCOMPARE(p.LitSegments(digit, DisplayFace::Lit(100)), QString());
+  }
+
+  void dots_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("lit");  // digits whose dot is lit; -1 the dot before them
+    QTest::newRow("none") << 0x00 << QList<int>{};
+    QTest::newRow("01") << 0x01 << QList<int>{7};
+    QTest::newRow("80") << 0x80 << QList<int>{0};
+    QTest::newRow("F0") << 0xF0 << QList<int>{-1};
+    QTest::newRow("24") << 0x24 << QList<int>{2, 5};
+  }
+
+  void dots() {
+    QFETCH(int, code);
+    QFETCH(QList<int>, lit);
+    face_->SetFace(FaceFor(Frame("12345678", uint8_t(code))));
+    const Painted p(*face_);
+    for (int digit = -1; digit < display::kDigits; ++digit)
+      QCOMPARE(p.Dot(digit), lit.contains(digit) ? DisplayFace::Lit(100) : DisplayFace::Unlit());
+  }
+
+  void brightness_data() {
+    QTest::addColumn<int>("attribute");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("100 %") << 0x00 << 100;
+    QTest::newRow("75 %") << 0x02 << 75;
+    QTest::newRow("50 %") << 0x04 << 50;
+    QTest::newRow("25 %") << 0x06 << 25;
+  }
+
+  void brightness() {
+    QFETCH(int, attribute);
+    QFETCH(int, percent);
+    face_->SetFace(FaceFor(Frame("8", 0x01, uint8_t(attribute))));
+    const Painted p(*face_);
+    QCOMPARE(p.LitSegments(7, DisplayFace::Lit(percent)), QStringLiteral("abcdefg"));
+    QCOMPARE(p.Dot(7), DisplayFace::Lit(percent));
+    // Each level a step darker than the one above, and still brighter than an unlit segment.
+    const QColor c = p.Segment(7, display::kSegA);
+    QVERIFY(c.red() > DisplayFace::Unlit().red());
+    if (percent < 100) QVERIFY(c.red() < DisplayFace::Lit(percent + 25).red());
+  }
+
+  void blinking() {
+    face_->SetFace(FaceFor(Frame("8", 0x01, 0x01)));
+    face_->SetBlinkPhase(true);
+    QCOMPARE(Painted(*face_).LitSegments(7, DisplayFace::Lit(100)), QStringLiteral("abcdefg"));
+    face_->SetBlinkPhase(false);
+    const Painted off(*face_);
+    QCOMPARE(off.LitSegments(7, DisplayFace::Lit(100)), QString());
+    QCOMPARE(off.Dot(7), DisplayFace::Unlit());
+    // Left to itself it goes on and off about once a second.
+    face_->SetFace(FaceFor(Frame("8", 0x01, 0x00)));
+    face_->SetFace(FaceFor(Frame("8", 0x01, 0x01)));
+    QCOMPARE(Painted(*face_).Segment(7, display::kSegA), DisplayFace::Lit(100));
+    QTRY_COMPARE_WITH_TIMEOUT(Painted(*face_).Segment(7, display::kSegA), DisplayFace::Unlit(),
+                              1500);
+    QTRY_COMPARE_WITH_TIMEOUT(Painted(*face_).Segment(7, display::kSegA), DisplayFace::Lit(100),
+                              1500);
+  }
+
+  void dark() {
+    face_->SetFace(FaceFor(Frame("88888888", 0xFF, 0x40)));
+    const Painted p(*face_);
+    for (int digit = 0; digit < display::kDigits; ++digit) {
+      QCOMPARE(p.LitSegments(digit, DisplayFace::Lit(100)), QString());
+      QCOMPARE(p.Dot(digit), DisplayFace::Unlit());
+    }
+  }
+
+  // The window: the format from the command line in its controls, a change there reaches the
+  // reader, and frames reach the face and the log.
+  void window() {
+    protocol::ExpectedFormat format;
+    format.address = 0x7A;
+    format.crlf = true;
+    display::Session session(format);
+    TDisplayWindow window(session, QStringLiteral("/run/user/0/tovik-display"));
+    QCOMPARE(window.ui->LineLabel->text(), QStringLiteral("Linia: /run/user/0/tovik-display"));
+    QCOMPARE(window.ui->Adres->text(), QStringLiteral("7A"));
+    QVERIFY(window.ui->Crlf->isChecked());
+    QVERIFY(!window.ui->Koniec->isEnabled());
+    QCOMPARE(session.Format().address, uint8_t(0x7A));
+
+    window.ui->Crlf->setChecked(false);
+    window.ui->Adres->setText(QStringLiteral("0"));  // half typed: the address stays
+    QCOMPARE(session.Format().address, uint8_t(0x7A));
+    window.ui->Adres->setText(QStringLiteral("05"));
+    window.ui->Catr->setChecked(false);
+    QVERIFY(!session.Format().crlf);
+    QCOMPARE(session.Format().address, uint8_t(0x05));
+    QVERIFY(!session.Format().attributeOn);
+
+    session.Feed("\x02" "0500" "42\x03" "\x02" "0600" "9\x03");
+    window.Refresh();
+    QCOMPARE(window.ui->Face->CurrentFace().shown, std::string("      42"));
+    const QStringList log = window.ui->Log->toPlainText().split('\n');
+    QCOMPARE(log.size(), 2);
+    QVERIFY(log[0].endsWith("adres 05  kropka 00  atrybut --  dane \"42\""));
+    QVERIFY(log[1].contains("odrzucona: ramka dla innego adresu (06)"));
+  }
+
+ private:
+  std::unique_ptr<DisplayFace> face_;
+};
+
+QTEST_MAIN(TestDisplayFace)
+#include "tst_display_face.moc"
