@@ -39,8 +39,10 @@ class Painted {
     QString text;
     for (int i = 0; i < 7; ++i) {
       const QColor c = Segment(digit, kAll[i]);
-      if (c == lit) text += QChar('a' + i);
-      else if (c != DisplayFace::Unlit()) text += '?';
+      if (c == lit)
+        text += QChar('a' + i);
+      else if (c != DisplayFace::Unlit())
+        text += '?';
     }
     return text;
   }
@@ -169,7 +171,13 @@ class TestDisplayFace : public QObject {
     QCOMPARE(session.Format().address, uint8_t(0x05));
     QVERIFY(!session.Format().attributeOn);
 
-    session.Feed("\x02" "0500" "42\x03" "\x02" "0600" "9\x03");
+    session.Feed(
+        "\x02"
+        "0500"
+        "42\x03"
+        "\x02"
+        "0600"
+        "9\x03");
     window.Refresh();
     QCOMPARE(window.ui->Face->CurrentFace().shown, std::string("      42"));
     const QStringList log = window.ui->Log->toPlainText().split('\n');
