@@ -135,7 +135,9 @@ class TestDisplayEndToEnd : public QObject {
     DisplayProcess display(args, runtime_->path());
     QVERIFY(display.process.waitForFinished(10000));
     QCOMPARE(display.process.exitCode(), exitCode);
-    QCOMPARE(QString::fromUtf8(display.process.readAllStandardOutput()).left(out.size()), out);
+    const QString printed = QString::fromUtf8(display.process.readAllStandardOutput());
+    // The help text in full is not restated here: its first line stands for it.
+    QCOMPARE(out.isEmpty() ? printed : printed.left(out.size()), out);
     QCOMPARE(QString::fromUtf8(display.process.readAllStandardError()), err);
   }
 
