@@ -45,6 +45,20 @@ class CommandLine {
   std::optional<std::string> inlineValue_;
 };
 
+// What is wrong with a command line, in the programs' words (UTF-8).
+inline std::string UnknownOption(const std::string& name) {
+  return "nieznana opcja \"" + name + "\" (lista opcji: --help)";
+}
+inline std::string MissingValue(const std::string& name) {
+  return "opcja " + name + " wymaga wartości";
+}
+inline std::string NoValueTaken(const std::string& name) {
+  return "opcja " + name + " nie przyjmuje wartości";
+}
+inline std::string BadValue(const std::string& name, const std::string& value) {
+  return "zła wartość opcji " + name + ": \"" + value + "\" (lista opcji: --help)";
+}
+
 // argv without the program's name.
 inline std::vector<std::string> Arguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};

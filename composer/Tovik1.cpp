@@ -4,15 +4,29 @@
 #include "composer/Windows.h"
 #include "composer/ZTRTp.h"
 
+#include "common/CommandLine.h"
+#include "composer/TovikOptions.h"
+
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+  const TovikOptions options = ParseTovikOptions(Arguments(argc, argv));
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "tovik: %s\n", options.error.c_str());
+    return 2;
+  }
+  if (options.help || options.version) {
+    std::fputs(options.help ? TovikHelpText().c_str() : "Tovik " TOVIK_VERSION "\n", stdout);
+    return 0;
+  }
+
   QApplication application(argc, argv);
   // Not the display name: that would be appended to every window's caption.
   SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
   SubstituteFonts();
 
-  CreateWindows();
+  CreateWindows(options.port);
   Form1->show();
   const int result = application.exec();
   DestroyWindows();

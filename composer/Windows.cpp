@@ -6,8 +6,8 @@
 #include "monitor/Terminal.h"
 #include "serial/SerialBasic.h"
 
-void CreateWindows() {
-  Form1 = new TForm1;
+void CreateWindows(const std::optional<std::string>& startPort) {
+  Form1 = new TForm1(nullptr, startPort);
   SerialBasicDLG = new TSerialBasicDLG;
   Fpomoc = new TFpomoc;
   Fterminal = new TFterminal;

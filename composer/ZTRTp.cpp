@@ -42,6 +42,10 @@ void TForm1::FormCreate() {
   Edit1Limit->SetLimit(DataTypingLimit(DataCount()));
   KropkaChange();
   SerialPort1->LoadSettings(kSettingsKey, kSettingsSection);
+  if (startPort_) {
+    savedPort_ = SerialPort1->CommPort();
+    SerialPort1->SetCommPort(*startPort_);
+  }
   SerialPort1->SetActive(true);
   ShowPortStatus();
   Timer1->stop();
@@ -59,6 +63,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
   SerialPort1->SetActive(false);
+  if (savedPort_) SerialPort1->SetCommPort(*savedPort_);
   SerialPort1->SaveSettings(kSettingsKey, kSettingsSection);
 }
 
@@ -154,7 +159,10 @@ void TForm1::Button2Click() {
 void TForm1::BasicSettingsBtnClick() {
   SerialBasicDLG->Memo1->clear();
   SerialBasicDLG->PortToDialog(*SerialPort1);
-  if (SerialBasicDLG->exec() == QDialog::Accepted) SerialBasicDLG->DialogToPort(*SerialPort1);
+  if (SerialBasicDLG->exec() == QDialog::Accepted) {
+    savedPort_.reset();
+    SerialBasicDLG->DialogToPort(*SerialPort1);
+  }
   ShowPortStatus();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // startPort: opened instead of the saved port, for this run only.
+  explicit TForm1(QWidget* parent = nullptr, std::optional<std::string> startPort = std::nullopt);
   ~TForm1() override;
 
   std::unique_ptr<QtSerialPort> SerialPort1;
@@ -72,6 +74,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   // Edit1's maximum length, kept the way the form library keeps it.
   TypingLimit* Edit1Limit;
+  std::optional<std::string> startPort_;
+  // The saved port while a port from the command line is open; saved again at exit unless the
+  // operator chose a port in the dialog.
+  std::optional<std::string> savedPort_;
 };
 
 extern TForm1* Form1;

@@ -43,7 +43,8 @@ KeyFilter KeyFilterOf(const TForm1* form, const QObject* watched) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent, std::optional<std::string> startPort)
+    : QWidget(parent), startPort_(std::move(startPort)) {
   setupUi(this);
   // uic sizes a top-level form but does not place it.
   move(153, 128);

@@ -127,7 +127,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     const std::string name = line.Name();
     if (auto flag = flags.find(name); flag != flags.end()) {
       if (line.HasInlineValue()) {
-        parsed.error = "opcja " + name + " nie przyjmuje wartości";
+        parsed.error = NoValueTaken(name);
         return parsed;
       }
       *flag->second = true;
@@ -135,16 +135,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     const auto rule = ValueRules().find(name);
     if (rule == ValueRules().end()) {
-      parsed.error = "nieznana opcja \"" + name + "\" (lista opcji: --help)";
+      parsed.error = UnknownOption(name);
       return parsed;
     }
     const std::optional<std::string> value = line.Value();
     if (!value) {
-      parsed.error = "opcja " + name + " wymaga wartości";
+      parsed.error = MissingValue(name);
       return parsed;
     }
     if (!rule->second(*value, o)) {
-      parsed.error = "zła wartość opcji " + name + ": \"" + *value + "\" (lista opcji: --help)";
+      parsed.error = BadValue(name, *value);
       return parsed;
     }
   }

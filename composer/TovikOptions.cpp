@@ -1,0 +1,45 @@
+#include "composer/TovikOptions.h"
+
+#include "common/CommandLine.h"
+
+TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
+  TovikOptions options;
+  CommandLine line(args);
+  while (line.Next()) {
+    const std::string name = line.Name();
+    if (name == "--help" || name == "--version") {
+      if (line.HasInlineValue()) {
+        options.error = NoValueTaken(name);
+        return options;
+      }
+      (name == "--help" ? options.help : options.version) = true;
+    } else if (name == "--port") {
+      const std::optional<std::string> value = line.Value();
+      if (!value || value->empty()) {
+        options.error = MissingValue(name);
+        return options;
+      }
+      options.port = *value;
+    } else {
+      options.error = UnknownOption(name);
+      return options;
+    }
+  }
+  return options;
+}
+
+std::string TovikHelpText() {
+  return R"(Użycie: tovik [opcje]
+
+Tovik wysyła ramki do wyświetlaczy LED ZTR/ZTB przez port szeregowy i pokazuje w oknie
+terminala wszystko, co wysłał i odebrał.
+
+  --port NAZWA   otwórz ten port przy starcie, tylko w tym uruchomieniu (COMn, ttyUSB0,
+                 /dev/...); zapisany port zostaje, chyba że wybierzesz port w oknie "Ustawienia"
+  --version      wypisz wersję programu
+  --help         ten opis
+
+Bez sprzętu: tovik-display tworzy wirtualny wyświetlacz na własnej linii, a
+tovik --port $XDG_RUNTIME_DIR/tovik-display wysyła do niego ramki.
+)";
+}

@@ -1,0 +1,150 @@
+// Tovik's command line: the options read before any window, the program's answers to them, and
+// a port given for one run.
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "composer/ErrorBox.h"
+#include "composer/TovikOptions.h"
+#include "composer/Windows.h"
+#include "composer/ZTRTp.h"
+
+class TestTovikOptions : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void parse_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QStringList{} << "port=- help=0 version=0 error=";
+    QTest::newRow("port") << QStringList{"--port", "/dev/pts/3"}
+                          << "port=/dev/pts/3 help=0 version=0 error=";
+    QTest::newRow("port=") << QStringList{"--port=ttyUSB0"}
+                           << "port=ttyUSB0 help=0 version=0 error=";
+    QTest::newRow("last port counts")
+        << QStringList{"--port", "COM1", "--port", "COM3"} << "port=COM3 help=0 version=0 error=";
+    QTest::newRow("help") << QStringList{"--help"} << "port=- help=1 version=0 error=";
+    QTest::newRow("version") << QStringList{"--version"} << "port=- help=0 version=1 error=";
+    QTest::newRow("unknown") << QStringList{"--verbose"}
+                             << "port=- help=0 version=0 error=nieznana opcja \"--verbose\" "
+                                "(lista opcji: --help)";
+    QTest::newRow("a bare word") << QStringList{"COM1"}
+                                 << "port=- help=0 version=0 error=nieznana opcja \"COM1\" "
+                                    "(lista opcji: --help)";
+    QTest::newRow("port without its name")
+        << QStringList{"--port"} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+    QTest::newRow("empty port name")
+        << QStringList{"--port="} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+    QTest::newRow("value to --version")
+        << QStringList{"--version=2"}
+        << "port=- help=0 version=0 error=opcja --version nie przyjmuje wartości";
+  }
+
+  void parse() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    std::vector<std::string> list;
+    for (const QString& a : args) list.push_back(a.toStdString());
+    const TovikOptions o = ParseTovikOptions(list);
+    const QString got = QStringLiteral("port=%1 help=%2 version=%3 error=%4")
+                            .arg(o.port ? QString::fromStdString(*o.port) : QStringLiteral("-"))
+                            .arg(int(o.help))
+                            .arg(int(o.version))
+                            .arg(QString::fromStdString(o.error));
+    QCOMPARE(got, expected);
+  }
+
+  // The program itself: answers on the right stream with the right status, and no window (the
+  // run has no display to show one on).
+  void program_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Tovik 3.1.0.22\n"
+                             << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QString::fromStdString(TovikHelpText())
+                          << "";
+    QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << ""
+                                    << "tovik: nieznana opcja \"--colour\" (lista opcji: --help)\n";
+  }
+
+  void program() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess tovik;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");  // a window would fail to open
+    tovik.setProcessEnvironment(env);
+    tovik.start(TOVIK_PROGRAM, args);
+    QVERIFY(tovik.waitForFinished(10000));
+    QCOMPARE(tovik.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tovik.exitCode(), status);
+    QCOMPARE(QString::fromUtf8(tovik.readAllStandardOutput()), out);
+    QCOMPARE(QString::fromUtf8(tovik.readAllStandardError()), err);
+  }
+
+  // --port opens the port for this run; the saved port stays unless the dialog chose one.
+  void portForThisRun() {
+    PtyLine pty;
+    QVERIFY(pty.ok());
+    const std::string path = pty.path().toStdString();
+    CreateWindows();
+    const std::string saved = Form1->SerialPort1->CommPort();
+    QVERIFY(saved != path);
+    DestroyWindows();
+
+    CreateWindows(path);
+    QCOMPARE(Form1->SerialPort1->CommPort(), path);
+    QVERIFY(Form1->SerialPort1->Active());
+    DestroyWindows();
+    CreateWindows();
+    QCOMPARE(Form1->SerialPort1->CommPort(), saved);
+    DestroyWindows();
+
+    // "OK" in the dialog is the operator's choice, even of the same port.
+    CreateWindows(path);
+    {
+      ModalCloser closer([](QDialog* dialog) { dialog->accept(); });
+      Form1->BasicSettingsBtnClick();
+    }
+    QCOMPARE(Form1->SerialPort1->CommPort(), path);
+    DestroyWindows();
+    CreateWindows();
+    QCOMPARE(Form1->SerialPort1->CommPort(), path);
+    Form1->SerialPort1->SetActive(false);
+    Form1->SerialPort1->SetCommPort(saved);
+    DestroyWindows();
+  }
+
+  // A name that is no serial line fails to open as it does from the dialog; nothing is saved.
+  void portThatFails() {
+    CreateWindows();
+    const std::string saved = Form1->SerialPort1->CommPort();
+    DestroyWindows();
+    CreateWindows(std::string("/dev/null"));
+    QCOMPARE(Form1->SerialPort1->CommPort(), std::string("/dev/null"));
+    QVERIFY(!Form1->SerialPort1->Active());
+    DestroyWindows();
+    CreateWindows();
+    QCOMPARE(Form1->SerialPort1->CommPort(), saved);
+    DestroyWindows();
+  }
+};
+
+int main(int argc, char* argv[]) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QApplication application(argc, argv);
+  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  TestTovikOptions test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tovik_options.moc"
