@@ -39,18 +39,39 @@ fi
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = run ]; then
-  cmake --build build -j "$jobs" --target tovik
+  cmake --build build -j "$jobs" --target tovik tovik-display
 else
   cmake --build build -j "$jobs"
 fi
 
+# The virtual display on a line of its own, then Tovik opened on that line, so that "Wyslij"
+# lights 1234 at once; the display goes when Tovik is closed.
+run_with_display() {
+  local printed display link=""
+  printed=$(mktemp)
+  build/display/tovik-display --print >"$printed" &
+  display=$!
+  trap 'kill "$display" 2>/dev/null; rm -f "$printed"' EXIT
+  for _ in $(seq 100); do
+    link=$(sed -n 's/^line=//p' "$printed")
+    [ -n "$link" ] || ! kill -0 "$display" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -z "$link" ]; then
+    echo "The virtual display did not start (see above)." >&2
+    return 1
+  fi
+  build/composer/tovik --port "$link"
+}
+
 if [ "$mode" = run ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: starting the program under a virtual X server (xvfb-run)."
+    echo "No display: starting the programs under a virtual X server (xvfb-run)."
     command -v xvfb-run >/dev/null || { $sudo apt-get install -y -qq xvfb xauth; }
-    exec xvfb-run -a build/composer/tovik
+    exec xvfb-run -a bash -c "$(declare -f run_with_display); run_with_display"
   fi
-  exec build/composer/tovik
+  run_with_display
+  exit
 fi
 
 # The whole suite: the plain build, then the extra runs (sanitizers, fuzzing, Windows under
