@@ -54,10 +54,22 @@ std::deque<std::string> LogLines(const std::string& time, const protocol::ReadFr
   return lines;
 }
 
-void FrameLog::Add(std::deque<std::string> lines) {
-  for (std::string& line : lines) lines_.push_back(std::move(line));
-  while (lines_.size() > kMaxLines) lines_.pop_front();
+void FrameLog::Add(const std::string& time, protocol::ReadFrame frame) {
+  entries_.push_back({time, std::move(frame)});
+  if (entries_.size() > kMaxLines) entries_.pop_front();
   ++version_;
+}
+
+std::deque<std::string> FrameLog::Lines() const {
+  std::deque<std::string> lines;
+  for (auto entry = entries_.rbegin(); entry != entries_.rend() && lines.size() < kMaxLines;
+       ++entry) {
+    const Face face = entry->frame.Taken() ? FaceFor(entry->frame) : Face{};
+    std::deque<std::string> own = LogLines(entry->time, entry->frame, face);
+    for (auto line = own.rbegin(); line != own.rend() && lines.size() < kMaxLines; ++line)
+      lines.push_front(std::move(*line));
+  }
+  return lines;
 }
 
 }  // namespace display

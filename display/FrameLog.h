@@ -22,17 +22,25 @@ std::string DataText(const std::string& bytes);
 std::deque<std::string> LogLines(const std::string& time, const protocol::ReadFrame& frame,
                                  const Face& face);
 
+// The frames last ended, kept as read: their lines are written only when the log is shown, so
+// a flood of frames costs no text at all.
 class FrameLog {
  public:
   static constexpr std::size_t kMaxLines = 500;
 
-  void Add(std::deque<std::string> lines);
-  const std::deque<std::string>& Lines() const { return lines_; }
+  void Add(const std::string& time, protocol::ReadFrame frame);
+  // The last kMaxLines lines of the frames kept, oldest first.
+  std::deque<std::string> Lines() const;
   // Raised by every Add: the view compares it to what it last showed.
   std::size_t Version() const { return version_; }
 
  private:
-  std::deque<std::string> lines_;
+  struct Entry {
+    std::string time;
+    protocol::ReadFrame frame;
+  };
+  // A frame gives at least one line, so this many frames always fill the lines shown.
+  std::deque<Entry> entries_;
   std::size_t version_ = 0;
 };
 

@@ -31,23 +31,23 @@ void Session::Print(const std::string& line) {
   std::fflush(print_);
 }
 
+Face Session::CurrentFace() const {
+  return faceVersion_ ? FaceFor(lastTaken_) : Face{};
+}
+
 void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
   if (!frames.empty()) {
     const std::string time = QTime::currentTime().toString(u"HH:mm:ss.zzz").toStdString();
-    for (const protocol::ReadFrame& frame : frames) {
-      Face face;
+    for (protocol::ReadFrame& frame : frames) {
       if (frame.Taken()) {
-        face = FaceFor(frame);
         ++taken_;
+        ++faceVersion_;
+        lastTaken_ = frame;
       } else {
         ++rejected_;
       }
-      Print(PrintLine(frame, face));
-      log_.Add(LogLines(time, frame, face));
-      if (frame.Taken()) {
-        face_ = std::move(face);
-        ++faceVersion_;
-      }
+      if (print_) Print(PrintLine(frame, frame.Taken() ? FaceFor(frame) : Face{}));
+      log_.Add(time, std::move(frame));
     }
     frames.clear();
   }

@@ -27,7 +27,8 @@ class Session : public QObject {
   void SetFormat(const protocol::ExpectedFormat& format);
   const protocol::ExpectedFormat& Format() const { return reader_.Format(); }
 
-  const Face& CurrentFace() const { return face_; }
+  // The face of the last frame taken.
+  Face CurrentFace() const;
   // Raised by every frame taken: the face compares it to what it last drew.
   std::size_t FaceVersion() const { return faceVersion_; }
   const FrameLog& Log() const { return log_; }
@@ -45,7 +46,7 @@ class Session : public QObject {
   std::FILE* print_;
   QElapsedTimer clock_;
   QTimer expiry_;
-  Face face_;
+  protocol::ReadFrame lastTaken_;
   std::size_t faceVersion_ = 0;
   FrameLog log_;
   std::size_t taken_ = 0;

@@ -59,7 +59,29 @@ void FrameReader::Feed(std::string_view bytes, int64_t nowMs, std::vector<ReadFr
   if (bytes.empty()) return;
   Expire(nowMs, out);
   lastByteMs_ = nowMs;
-  for (char c : bytes) Byte(static_cast<uint8_t>(c), out);
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    if (state_ == State::InFrame) {
+      // The bytes of a frame up to the next one that can end it go in at once.
+      const std::size_t run = PlainRun(bytes.substr(i));
+      if (run > 0 && frame_.size() + run <= kMaxFrameBytes) {
+        frame_.append(bytes.data() + i, run);
+        crPending_ = bytes[i + run - 1] == '\r';
+        i += run;
+        continue;
+      }
+    }
+    Byte(static_cast<uint8_t>(bytes[i++]), out);
+  }
+}
+
+std::size_t FrameReader::PlainRun(std::string_view bytes) const {
+  const char end = static_cast<char>(format_.crlf ? '\n' : format_.end);
+  const char start = static_cast<char>(format_.start);
+  const bool startOn = format_.startOn;
+  std::size_t k = 0;
+  while (k < bytes.size() && bytes[k] != end && !(startOn && bytes[k] == start)) ++k;
+  return k;
 }
 
 bool FrameReader::Pending() const {

@@ -75,6 +75,8 @@ class FrameReader {
   enum class State { Between, InFrame, Skipping };
   void Byte(uint8_t b, std::vector<ReadFrame>& out);
   bool EndsHere(uint8_t b);
+  // How many bytes from the first can only be frame content.
+  std::size_t PlainRun(std::string_view bytes) const;
   void Finish(std::vector<ReadFrame>& out);
   void BeginFrame();
   void Reject(Rejection why, std::size_t count, std::vector<ReadFrame>& out);

@@ -242,11 +242,19 @@ void TestDisplayCore::logLines() {
 
 void TestDisplayCore::logIsBounded() {
   display::FrameLog log;
-  for (int i = 0; i < 1000; ++i) log.Add({std::to_string(i), "note"});
-  QCOMPARE(log.Lines().size(), display::FrameLog::kMaxLines);
-  QCOMPARE(log.Lines().back(), std::string("note"));
-  QCOMPARE(log.Lines().front(), std::to_string(1000 - display::FrameLog::kMaxLines / 2));
+  // Two lines a frame: the frame and its note.
+  for (int i = 0; i < 1000; ++i) log.Add(std::to_string(i), Taken("k" + std::to_string(i)));
+  const std::deque<std::string> lines = log.Lines();
+  QCOMPARE(lines.size(), display::FrameLog::kMaxLines);
+  QCOMPARE(QString::fromStdString(lines.front()),
+           QString("750  adres 00  kropka 00  atrybut 00  dane \"k750\""));
+  QVERIFY(QString::fromStdString(lines.back()).startsWith("999    uwaga: znak \"k\""));
   QCOMPARE(log.Version(), std::size_t(1000));
+  // One line a frame: the last 500 frames.
+  display::FrameLog plain;
+  for (int i = 0; i < 600; ++i) plain.Add("t", Taken(std::to_string(i)));
+  QCOMPARE(plain.Lines().size(), display::FrameLog::kMaxLines);
+  QVERIFY(QString::fromStdString(plain.Lines().front()).endsWith("\"100\""));
 }
 
 void TestDisplayCore::options_data() {
