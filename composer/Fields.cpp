@@ -1,7 +1,7 @@
 #include "composer/Fields.h"
 
 #include "common/HexDigits.h"
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
 
 #include <algorithm>

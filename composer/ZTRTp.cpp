@@ -5,7 +5,7 @@
 #include "common/HexDigits.h"
 #include "common/QtText.h"
 #include "composer/Fields.h"
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
 #include "help/Pomoc.h"
 #include "monitor/Headers.h"

@@ -1,6 +1,7 @@
 #include "display/FrameLog.h"
 
-#include "composer/HexDigits.h"
+#include "common/Cp1250.h"
+#include "common/HexDigits.h"
 
 namespace display {
 
@@ -29,12 +30,22 @@ std::string DataText(const std::string& bytes) {
   text.reserve(bytes.size());
   for (char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || u >= 0x80) {
+    if (u < 0x20 || u == 0x7F) {
       text += '$';
       text += kHexDigits[u >> 4];
       text += kHexDigits[u & 0xF];
-    } else {
+    } else if (u < 0x80) {
       text += c;
+    } else {
+      // Every character of the code page lies below U+10000: two or three bytes of UTF-8.
+      const char16_t ch = Utf16FromCp1250(std::string_view(&c, 1))[0];
+      if (ch < 0x800) {
+        text += static_cast<char>(0xC0 | (ch >> 6));
+      } else {
+        text += static_cast<char>(0xE0 | (ch >> 12));
+        text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      }
+      text += static_cast<char>(0x80 | (ch & 0x3F));
     }
   }
   return text;

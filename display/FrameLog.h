@@ -15,7 +15,8 @@ namespace display {
 // taken.
 std::string PrintLine(const protocol::ReadFrame& frame, const Face& face);
 
-// The data bytes as the log shows them: characters as they stand, control bytes as "$xy" escapes.
+// The data bytes (code page 1250) as the log shows them (UTF-8): characters as they stand,
+// control bytes as "$xy" escapes.
 std::string DataText(const std::string& bytes);
 
 // The log's lines for a frame (UTF-8): time, fields, and the reason or the face's notes.

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "common/CommandLine.h"
-#include "composer/HexDigits.h"
+#include "common/HexDigits.h"
 
 namespace display {
 

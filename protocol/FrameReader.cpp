@@ -1,6 +1,6 @@
 #include "protocol/FrameReader.h"
 
-#include "composer/HexDigits.h"
+#include "common/HexDigits.h"
 
 namespace protocol {
 

@@ -2,7 +2,7 @@
 // frame assembly and escape decoding against copying the same text, and the code page 1250
 // encoding of the data field against Qt's Latin-1 conversion of the same text.
 #include "common/QtText.h"
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The frame rules without widgets: escapes, frame pieces, conversions and field rules.
 #include "composer/Fields.h"
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
 
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
-#include "composer/ErrorBox.h"
+#include "common/ErrorBox.h"
 #include "composer/TovikOptions.h"
 #include "composer/Windows.h"
 #include "composer/ZTRTp.h"

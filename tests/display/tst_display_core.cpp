@@ -233,6 +233,10 @@ void TestDisplayCore::logLines() {
            "12:00:00.000  adres 00  kropka 00  atrybut 00  dane \"1$02x\"");
   QCOMPARE(QString::fromStdString(lines[1]),
            "12:00:00.000    uwaga: znak o kodzie 02h nie do wyświetlenia: cyfra 7 pusta");
+  // Polish letters from code page 1250 read as such.
+  ReadFrame polish = Taken("\xB9\x9C\xA3");
+  QCOMPARE(QString::fromStdString(display::LogLines("t", polish, FaceFor(polish)).front()),
+           QString("t  adres 00  kropka 00  atrybut 00  dane \"ąśŁ\""));
   ReadFrame stray;
   stray.rejection = protocol::Rejection::StrayBytes;
   stray.byteCount = 4;

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "../composer/TestSupport.h"
-#include "composer/ErrorBox.h"
+#include "common/ErrorBox.h"
 #include "composer/Windows.h"
 #include "composer/ZTRTp.h"
 

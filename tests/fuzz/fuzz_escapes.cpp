@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "FuzzCheck.h"
 #include "composer/Fields.h"
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 #include "protocol/FrameReader.h"
 
 using protocol::ExpectedFormat;

@@ -1,4 +1,4 @@
-#include "composer/Frame.h"
+#include "protocol/Frame.h"
 
 #include "common/HexDigits.h"
 
