@@ -38,11 +38,17 @@ Face Session::CurrentFace() const {
 void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
   if (!frames.empty()) {
     const std::string time = QTime::currentTime().toString(u"HH:mm:ss.zzz").toStdString();
+    // Only the last frame taken shows.
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f) {
+      if (f->Taken()) {
+        lastTaken_ = *f;
+        break;
+      }
+    }
     for (protocol::ReadFrame& frame : frames) {
       if (frame.Taken()) {
         ++taken_;
         ++faceVersion_;
-        lastTaken_ = frame;
       } else {
         ++rejected_;
       }

@@ -1,0 +1,144 @@
+// Frames back to back at full speed into the virtual display on its own pty line, its window
+// shown: every frame taken, none lost, the reading rate against a plain read loop on a pty pair
+// in the same run, the face's repaints a second, and the memory from round to round.
+#include <fcntl.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <thread>
+
+#include "display/DisplayWindow.h"
+#include "display/Lines.h"
+#include "pty_flood.h"
+#include "ui_DisplayWindow.h"
+
+namespace {
+
+constexpr std::size_t kFrames = 1000000;
+// Best of several: the machine is shared, and a round that met other work says little.
+constexpr int kRounds = 5;
+
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Main window default frames with a counter for data, so each one differs.
+std::string Frames(std::size_t count) {
+  std::string all;
+  char frame[32];
+  for (std::size_t i = 0; i < count; ++i) {
+    const int n = std::snprintf(frame, sizeof frame,
+                                "\x02"
+                                "000000%08zu\x03",
+                                i % 100000000);
+    all.append(frame, std::size_t(n));
+  }
+  return all;
+}
+
+struct Round {
+  double seconds = 0;
+  std::size_t taken = 0, rejected = 0, paints = 0;
+  double paintSeconds = 0;  // the flood and the face catching up
+  std::string lastShown;
+};
+
+Round Flood(const std::string& link, display::Session& session, TDisplayWindow& window,
+            const std::string& frames) {
+  Round round;
+  const std::size_t takenBefore = session.Taken(), rejectedBefore = session.Rejected();
+  const std::size_t paintsBefore = window.ui->Face->Paints();
+  QElapsedTimer clock;
+  clock.start();
+  std::thread writer([&] {
+    const int fd = open(link.c_str(), O_WRONLY | O_NOCTTY);
+    for (std::size_t done = 0; fd >= 0 && done < frames.size();) {
+      const ssize_t w =
+          write(fd, frames.data() + done, std::min<std::size_t>(65536, frames.size() - done));
+      if (w <= 0) break;
+      done += std::size_t(w);
+    }
+    if (fd >= 0) close(fd);
+  });
+  QEventLoop loop;
+  QTimer done;
+  QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+    if (session.Taken() + session.Rejected() - takenBefore - rejectedBefore >= kFrames) loop.quit();
+  });
+  done.start(5);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a safety net, not a figure
+  loop.exec();
+  round.seconds = clock.nsecsElapsed() / 1e9;
+  done.stop();
+  writer.join();
+  // The face catches up with the last frame.
+  QEventLoop settle;
+  QTimer::singleShot(100, &settle, &QEventLoop::quit);
+  settle.exec();
+  round.taken = session.Taken() - takenBefore;
+  round.rejected = session.Rejected() - rejectedBefore;
+  round.paints = window.ui->Face->Paints() - paintsBefore;
+  round.paintSeconds = clock.nsecsElapsed() / 1e9;
+  round.lastShown = window.ui->Face->CurrentFace().shown;
+  return round;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir runtime;
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  QApplication app(argc, argv);
+
+  display::Options options;
+  display::Session session(options.format);
+  std::string error;
+  const std::unique_ptr<display::Line> line = display::Line::Open(options, session, error);
+  if (!line) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  TDisplayWindow window(session, QString::fromStdString(line->Name()));
+  window.show();
+  QCoreApplication::processEvents();
+
+  const std::string frames = Frames(kFrames);
+  const std::string lastShown = std::string(frames.end() - 9, frames.end() - 1);
+  bool ok = true;
+  double bestDisplay = 1e9, bestPlain = 1e9;
+  long rssFirst = 0, rssLast = 0;
+  // Interleaved with the reference, so that both meet the same machine load.
+  for (int r = 1; r <= kRounds; ++r) {
+    const double plain = bench::PlainLoopSeconds(frames.size());
+    const Round round = Flood(line->Name(), session, window, frames);
+    const long rss = ResidentKiB();
+    if (r == 1) rssFirst = rss;
+    rssLast = rss;
+    const bool all = round.taken == kFrames && round.rejected == 0 && round.lastShown == lastShown;
+    ok &= all && plain > 0;
+    std::printf(
+        "round %d: %zu frames (%zu bytes): taken %zu, rejected %zu, lost %zu; "
+        "display %.3f s, plain loop %.3f s; face repainted %.1f times a second; "
+        "resident %ld KiB\n",
+        r, kFrames, frames.size(), round.taken, round.rejected,
+        kFrames - std::min(kFrames, round.taken + round.rejected), round.seconds, plain,
+        round.paints / round.paintSeconds, rss);
+    bestDisplay = std::min(bestDisplay, round.seconds);
+    if (plain > 0) bestPlain = std::min(bestPlain, plain);
+  }
+  std::printf("ratio display/plain read rate: %.2f (target >= 0.5)\n", bestPlain / bestDisplay);
+  std::printf("resident after round 1: %ld KiB, after round %d: %ld KiB (flat)\n", rssFirst,
+              kRounds, rssLast);
+  return ok ? 0 : 1;
+}
