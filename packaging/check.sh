@@ -34,10 +34,11 @@ dpkg -x "$deb" "$scratch"
 
 # Everything the package promises, where the desktop and the man command look for it.
 missing=()
-for f in usr/bin/tovik \
-  usr/share/applications/tovik.desktop \
-  usr/share/man/man1/tovik.1.gz \
+for f in usr/bin/tovik usr/bin/tovik-display \
+  usr/share/applications/tovik.desktop usr/share/applications/tovik-display.desktop \
+  usr/share/man/man1/tovik.1.gz usr/share/man/man1/tovik-display.1.gz \
   usr/share/icons/hicolor/scalable/apps/tovik.svg \
+  usr/share/icons/hicolor/scalable/apps/tovik-display.svg \
   usr/share/doc/tovik/copyright usr/share/doc/tovik/changelog.gz \
   usr/share/doc/tovik/examples/70-tovik-serial.rules; do
   [ -f "$scratch/$f" ] || missing+=("$f")
@@ -73,7 +74,9 @@ fi
 # Each shipped text that names a version names this one.
 stale=()
 grep -q "<release version=\"$version\"" "${metainfo[@]}" || stale+=(metainfo)
-zcat "$scratch/usr/share/man/man1/tovik.1.gz" | grep -q "^\.TH .*\"Tovik $version\"" || stale+=(tovik.1)
+for page in tovik tovik-display; do
+  zcat "$scratch/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"Tovik $version\"" || stale+=($page.1)
+done
 zcat "$scratch/usr/share/doc/tovik/changelog.gz" | head -1 | grep -qF "tovik ($version)" || stale+=(changelog)
 if [ ${#stale[@]} -eq 0 ]; then pass version-texts; else fail version-texts "${stale[*]}"; fi
 
@@ -84,13 +87,34 @@ else
   fail depends "Depends: $depends"
 fi
 
-# The stripped program keeps its version block and finds all its libraries.
-bin="$scratch/usr/bin/tovik"
-if readelf -S "$bin" | grep -q '\.tovik_version' && ! ldd "$bin" | grep -q 'not found'; then
-  pass binary
+# The stripped programs find all their libraries; Tovik keeps its version block.
+unresolved=$(ldd "$scratch/usr/bin/tovik" "$scratch/usr/bin/tovik-display" | grep 'not found')
+if readelf -S "$scratch/usr/bin/tovik" | grep -q '\.tovik_version' && [ -z "$unresolved" ]; then
+  pass binaries
 else
-  fail binary "no version block or unresolved libraries in the unpacked usr/bin/tovik"
+  fail binaries "no version block in usr/bin/tovik, or unresolved libraries: $unresolved"
 fi
+
+# The unpacked programs run: Tovik names its version, and each manual page documents every
+# option that the program's own --help lists.
+bin="$scratch/usr/bin"
+if out=$(timeout 20 "$bin/tovik" --version 2>&1 </dev/null) && [ "$out" = "Tovik $version" ]; then
+  pass version
+else
+  fail version "usr/bin/tovik --version said: $out"
+fi
+undocumented=()
+for program in tovik tovik-display; do
+  if ! help=$(QT_QPA_PLATFORM=offscreen timeout 20 "$bin/$program" --help 2>&1 </dev/null); then
+    undocumented+=("$program --help failed")
+    continue
+  fi
+  page=$(zcat "$scratch/usr/share/man/man1/$program.1.gz" | sed 's/\\-/-/g')
+  for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+    grep -qE -- "^\.B[IR]* $option( |$)" <<<"$page" || undocumented+=("$program $option")
+  done
+done
+if [ ${#undocumented[@]} -eq 0 ]; then pass man-options; else fail man-options "${undocumented[*]}"; fi
 
 # Lintian: any error or warning fails, except those that wait for the project's owner
 # (lintian-owner-tags; the README's packaging notes list them).
