@@ -8,7 +8,9 @@
 
 #include "FuzzCheck.h"
 #include "monitor/HexDump.h"
+#include "monitor/TerminalGrid.h"
 #include "monitor/TerminalLines.h"
+#include "monitor/TerminalSelection.h"
 
 namespace {
 
@@ -73,5 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(shown == terminal.DisplayLines());
   }
+
+  // The view's grid wraps as the list counts, and selecting all gives the lines back.
+  TerminalGrid grid;
+  grid.Update(terminal);
+  FUZZ_CHECK(grid.Rows() == terminal.DisplayLines());
+  for (std::size_t row = 0; row < grid.Rows(); ++row) {
+    const TerminalGrid::Row r = grid.RowAt(row);
+    FUZZ_CHECK(r.from + r.length <= terminal.Line(r.index).size());
+    std::size_t column = 0;
+    FUZZ_CHECK(grid.RowOf(grid.PlaceAt(row, 0), column) == row && column == 0);
+  }
+  TerminalSelection all;
+  all.SelectAll(grid);
+  const std::string_view text = terminal.Text();
+  FUZZ_CHECK(all.Text(terminal) == text.substr(0, text.empty() ? 0 : text.size() - 1));
   return 0;
 }
