@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "display/FrameLog.h"
+#include "serial/PortWords.h"
 #include "serial/QtSerial.h"
 
 namespace display {
@@ -38,7 +40,9 @@ std::unique_ptr<Line> Line::Open(const Options& options, Session& session, std::
   };
   port.SetActive(true);
   if (!port.Active()) {
-    error = "nie można otworzyć portu " + options.port;
+    // The component's reason in Tovik's words (code page 1250), for a UTF-8 terminal.
+    error = "nie można otworzyć portu " + options.port + ": " +
+            DataText(serial::FailureWords(port.Failure()));
     return nullptr;
   }
   line->name_ = options.port;
