@@ -2,7 +2,7 @@
 # terminal shown, against the plain read loop in the same run.
 add_executable(bench_e2e_flood ${CMAKE_CURRENT_LIST_DIR}/e2e_flood.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/pty_flood.cpp)
-target_link_libraries(bench_e2e_flood PRIVATE tovik_mainwindow util)
+target_link_libraries(bench_e2e_flood PRIVATE tovik_mainwindow tovik_test_support)
 # Label6 shows the executable's own version, as in the program.
 tovik_add_version_block(bench_e2e_flood)
 

@@ -23,10 +23,11 @@
 
 #include "common/ErrorBox.h"
 #include "composer/AppShell.h"
-#include "composer/Windows.h"
+#include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
 #include "pty_flood.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
 
@@ -108,26 +109,25 @@ int main(int argc, char* argv[]) {
   const double plainBefore = bench::PlainLoopSeconds(kBytes);
   if (plainBefore <= 0) return 1;
 
-  bench::PtyPair pair = bench::MakePtyPair();
-  if (pair.master < 0) {
+  support::PtyPair pair(support::PtyPair::Master::Blocking);
+  if (!pair.ok()) {
     std::printf("no pty pair\n");
     return 1;
   }
   // The program opens the line from its saved settings, as after an earlier run on it.
   {
     QSettings saved(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik");
-    saved.setValue("CommPort", QString::fromStdString(pair.name));
+    saved.setValue("CommPort", QString::fromStdString(pair.path()));
     saved.setValue("Active", "1");
   }
-  close(pair.slave);
 
   QApplication application(argc, argv);
   SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
   SubstituteFonts();
   CreateWindows();
   Form1->show();
-  if (!Form1->SerialPort1->Active() || Form1->SerialPort1->CommPort() != pair.name) {
-    std::printf("the program did not open %s\n", pair.name.c_str());
+  if (!Form1->SerialPort1->Active() || Form1->SerialPort1->CommPort() != pair.path()) {
+    std::printf("the program did not open %s\n", pair.path().c_str());
     return 1;
   }
   // The operator opens the terminal, then comes back to the main window.
@@ -185,7 +185,7 @@ int main(int argc, char* argv[]) {
   QElapsedTimer elapsed;
   elapsed.start();
   std::atomic<bool> written{false};
-  std::thread writer([&] { written = bench::Flood(pair.master, kBytes); });
+  std::thread writer([&] { written = bench::Flood(pair.master(), kBytes); });
   altW.start(kAltWEveryMs);
   stall.start(3000);
   application.exec();
@@ -196,7 +196,7 @@ int main(int argc, char* argv[]) {
 
   // The exit as the entry does it; the port closes before the writer's end goes.
   DestroyWindows();
-  close(pair.master);
+  pair.CloseMaster();
   writer.join();
   const double plainAfter = bench::PlainLoopSeconds(kBytes);
   if (plainAfter <= 0) return 1;

@@ -1,14 +1,14 @@
 #include "pty_flood.h"
 
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include "tests/support/PtyPair.h"
 
 namespace bench {
 
@@ -27,37 +27,23 @@ bool Flood(int fd, std::size_t bytes) {
   return true;
 }
 
-PtyPair MakePtyPair() {
-  PtyPair p;
-  char name[256] = {};
-  if (openpty(&p.master, &p.slave, name, nullptr, nullptr) != 0) return PtyPair{};
-  termios t{};
-  tcgetattr(p.slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(p.slave, TCSANOW, &t);
-  p.name = name;
-  return p;
-}
-
 double PlainLoopSeconds(std::size_t bytes) {
-  PtyPair p = MakePtyPair();
-  if (p.master < 0) return 0;
+  support::PtyPair p(support::PtyPair::Master::Blocking, support::PtyPair::Slave::Kept);
+  if (!p.ok()) return 0;
   const auto start = std::chrono::steady_clock::now();
-  std::thread writer([&] { Flood(p.master, bytes); });
+  std::thread writer([&] { Flood(p.master(), bytes); });
   std::string buf(16384, '\0');
   std::size_t got = 0;
   bool ok = true;
-  pollfd pf{p.slave, POLLIN, 0};
+  pollfd pf{p.slave(), POLLIN, 0};
   while (got < bytes && poll(&pf, 1, 1000) > 0) {
-    const ssize_t r = read(p.slave, buf.data(), buf.size());
+    const ssize_t r = read(p.slave(), buf.data(), buf.size());
     if (r <= 0) break;
     for (ssize_t i = 0; i < r; ++i) ok &= buf[std::size_t(i)] == PatternAt(got + std::size_t(i));
     got += std::size_t(r);
   }
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   writer.join();
-  close(p.master);
-  close(p.slave);
   if (!ok || got != bytes) {
     std::printf("plain loop: %zu of %zu bytes, ok %d\n", got, bytes, ok);
     return 0;

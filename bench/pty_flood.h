@@ -16,14 +16,6 @@ inline char PatternAt(std::size_t i) {
 // write fails first.
 bool Flood(int fd, std::size_t bytes);
 
-struct PtyPair {
-  int master = -1;
-  int slave = -1;
-  std::string name;  // the slave's path
-};
-// Both ends raw; master and slave are -1 when no pair could be had.
-PtyPair MakePtyPair();
-
 // Seconds a poll-and-read loop on a fresh pair takes to drain a flood of bytes, every byte
 // checked; 0 when bytes were lost or wrong.
 double PlainLoopSeconds(std::size_t bytes);

@@ -16,39 +16,14 @@
 #include "serial/core/HandOff.h"
 #include "serial/core/SerialPort.h"
 #include "serial/core/SettingsStore.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/PumpedHandOff.h"
 
 namespace {
 
 constexpr size_t kBytes = 32u << 20;
 
 using bench::PatternAt;
-
-// The main thread plays the GUI thread.
-class Pump : public serial::HandOff {
- public:
-  void Post(std::function<void()> fn) override {
-    {
-      std::lock_guard lk(mu_);
-      q_.push_back(std::move(fn));
-    }
-    cv_.notify_one();
-  }
-  void RunOne() {
-    std::function<void()> fn;
-    {
-      std::unique_lock lk(mu_);
-      if (!cv_.wait_for(lk, std::chrono::milliseconds(1000), [&] { return !q_.empty(); })) return;
-      fn = std::move(q_.front());
-      q_.pop_front();
-    }
-    fn();
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> q_;
-};
 
 class NoStore : public serial::SettingsStore {
  public:
@@ -62,10 +37,9 @@ class NoStore : public serial::SettingsStore {
 };
 
 double ComponentSeconds() {
-  bench::PtyPair p = bench::MakePtyPair();
-  close(p.slave);
+  support::PtyPair p(support::PtyPair::Master::Blocking);
   serial::SteadyClock clock;
-  Pump pump;
+  support::PumpedHandOff pump;
   NoStore store;
   TSerialPort port(serial::MakeSystemDeviceFactory(), clock, pump, store);
   size_t got = 0;
@@ -75,23 +49,23 @@ double ComponentSeconds() {
     for (size_t i = 0; i < c.size(); ++i) ok &= c[i] == PatternAt(got + i);
     got += c.size();
   };
-  port.SetCommPort(p.name);
+  port.SetCommPort(p.path());
   port.SetActive(true);
   if (!port.Active()) {
-    std::printf("the component could not open %s\n", p.name.c_str());
+    std::printf("the component could not open %s\n", p.path().c_str());
     return 0;
   }
   auto start = std::chrono::steady_clock::now();
-  std::thread writer([&] { bench::Flood(p.master, kBytes); });
-  size_t last = SIZE_MAX;
-  while (got < kBytes && got != last) {
+  std::thread writer([&] { bench::Flood(p.master(), kBytes); });
+  // Gives up when a second passes without a byte.
+  for (size_t last = SIZE_MAX; got < kBytes && got != last;) {
     last = got;
-    for (int i = 0; i < 64 && got < kBytes; ++i) pump.RunOne();
+    pump.PumpUntil([&] { return got >= kBytes || got != last; }, 1000);
   }
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   port.SetActive(false);
   writer.join();
-  close(p.master);
+  p.CloseMaster();
   if (!ok || got != kBytes) std::printf("component: %zu of %zu bytes, ok %d\n", got, kBytes, ok);
   return ok && got == kBytes ? s : 0;
 }

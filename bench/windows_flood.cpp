@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   }
   const size_t want = std::strtoull(argv[2], nullptr, 10);
   serial::SteadyClock clock;
-  fake::PumpedHandOff handOff;
+  support::PumpedHandOff handOff;
   fake::MemoryStore store;
   TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
   size_t got = 0;

@@ -1,7 +1,7 @@
 // The program's entry: the application, its four windows and the message loop.
 #include "common/ErrorBox.h"
 #include "composer/AppShell.h"
-#include "composer/Windows.h"
+#include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 
 #include "common/CommandLine.h"

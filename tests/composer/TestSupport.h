@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "tests/support/PtyPair.h"
+
 // Watches for modal windows while it lives; notes each message box and closes it.
 class ModalCloser : public QObject {
  public:
@@ -53,13 +55,12 @@ class ModalCloser : public QObject {
 };
 
 // A pseudo-terminal pair: the program opens the slave by its path, the test uses the master.
+// The slave stays open with the test, so the line outlives the program's closing of it.
 class PtyLine {
  public:
-  PtyLine();
-  ~PtyLine();
-  bool ok() const { return master_ >= 0; }
-  QString path() const { return path_; }
-  int master() const { return master_; }
+  bool ok() const { return pty_.ok(); }
+  QString path() const { return QString::fromStdString(pty_.path()); }
+  int master() const { return pty_.master(); }
   // Reads from the master until count bytes came or the events stop bringing any.
   QByteArray read(int count);
   void write(const QByteArray& bytes);
@@ -67,7 +68,5 @@ class PtyLine {
   void hangUp();
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  QString path_;
+  support::PtyPair pty_{support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Kept};
 };

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppShell.h"
-#include "composer/Windows.h"
+#include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
 #include "serial/core/SettingsCodec.h"

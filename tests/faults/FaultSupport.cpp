@@ -1,14 +1,13 @@
 #include "FaultSupport.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include "serial/core/SerialPort.h"
+#include "tests/support/PtyPair.h"
 
 namespace faults {
 
@@ -22,17 +21,10 @@ void Pty::ClosePeer() {
 }
 
 bool MakePty(Pty& pty) {
-  int slave = -1;
-  char name[256] = {};
-  if (openpty(&pty.peer, &slave, name, nullptr, nullptr) != 0) return false;
-  // Raw, so the line discipline passes every byte value through unchanged.
-  termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave, TCSANOW, &t);
-  close(slave);
-  fcntl(pty.peer, F_SETFL, fcntl(pty.peer, F_GETFL) | O_NONBLOCK);
-  pty.name = name;
+  support::PtyPair pair;
+  if (!pair.ok()) return false;
+  pty.name = pair.path();
+  pty.peer = pair.TakeMaster();
   return true;
 }
 

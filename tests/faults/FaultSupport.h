@@ -12,7 +12,8 @@ class TSerialPort;
 
 namespace faults {
 
-// A pseudo-terminal pair: the component opens `name`, the test plays the device at `peer`.
+// A pseudo-terminal pair (tests/support's, master non-blocking): the component opens `name`,
+// the test plays the device at `peer`.
 struct Pty {
   int peer = -1;
   std::string name;

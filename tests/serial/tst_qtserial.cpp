@@ -1,7 +1,7 @@
 // The port component with its Qt parts: clusters reach the GUI thread also inside a message
 // box, closing releases a waiting hand-off, and the settings round-trip through QSettings.
 #include <fcntl.h>
-#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 #include "serial/QtSerial.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
 QString ConfFile() {
@@ -25,23 +28,21 @@ QString ConfFile() {
 class TestQtSerial : public QObject {
   Q_OBJECT
 
-  int master_ = -1;
+  std::optional<support::PtyPair> pty_;
   std::string slave_;
 
   void WriteToLine(const std::string& s) {
-    QCOMPARE(write(master_, s.data(), s.size()), ssize_t(s.size()));
+    QCOMPARE(write(pty_->master(), s.data(), s.size()), ssize_t(s.size()));
   }
 
  private slots:
   void init() {
-    int slave = -1;
-    char name[256] = {};
-    QCOMPARE(openpty(&master_, &slave, name, nullptr, nullptr), 0);
-    close(slave);
-    slave_ = name;
+    pty_.emplace(support::PtyPair::Master::Blocking);
+    QVERIFY(pty_->ok());
+    slave_ = pty_->path();
     QFile::remove(ConfFile());
   }
-  void cleanup() { close(master_); }
+  void cleanup() { pty_.reset(); }
 
   void clusterIsHandledWhileAMessageBoxIsOpen() {
     QtSerialPort port;

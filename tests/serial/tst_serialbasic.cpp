@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,6 +29,7 @@
 #include "serial/core/HandOff.h"
 #include "serial/core/SerialPort.h"
 #include "serial/core/SettingsStore.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
 
@@ -38,22 +37,12 @@ namespace {
 // far end on the master.
 class Pty {
  public:
-  Pty() {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) == 0) {
-      path_ = ttyname(slave_);
-      fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    }
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  bool ok() const { return master_ >= 0 && !path_.empty(); }
-  const std::string& path() const { return path_; }
-  QString pathText() const { return QString::fromStdString(path_); }
+  bool ok() const { return pty_.ok(); }
+  const std::string& path() const { return pty_.path(); }
+  QString pathText() const { return QString::fromStdString(pty_.path()); }
 
   void Write(const QByteArray& bytes) {
-    QCOMPARE(write(master_, bytes.constData(), bytes.size()), ssize_t(bytes.size()));
+    QCOMPARE(write(pty_.master(), bytes.constData(), bytes.size()), ssize_t(bytes.size()));
   }
 
   // What arrives at the far end, until n bytes or nothing more for a while.
@@ -61,10 +50,10 @@ class Pty {
     QByteArray got;
     const QDeadlineTimer deadline(5000);
     while (got.size() < n && !deadline.hasExpired()) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{pty_.master(), POLLIN, 0};
       if (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
         char buf[256];
-        const ssize_t r = read(master_, buf, sizeof buf);
+        const ssize_t r = read(pty_.master(), buf, sizeof buf);
         if (r > 0) got.append(buf, r);
       }
     }
@@ -74,14 +63,13 @@ class Pty {
   // What has arrived by now.
   QByteArray Available() {
     char buf[256];
-    const ssize_t r = read(master_, buf, sizeof buf);
+    const ssize_t r = read(pty_.master(), buf, sizeof buf);
     return r > 0 ? QByteArray(buf, r) : QByteArray();
   }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
+  // The slave stays open with the test, so the line outlives the component's closing of it.
+  support::PtyPair pty_{support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Kept};
 };
 
 // The real device back end, with a record of every open the component asks for; or, where

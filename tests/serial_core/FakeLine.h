@@ -1,6 +1,6 @@
 // A simulated line for the link's rules: a fake device whose time moves only when the worker
-// waits on it, a fake clock reading that time, a hand-off the test thread pumps, and a store in
-// memory. Time runs up to a horizon the test sets and then stands, so the worker idles.
+// waits on it, a fake clock reading that time, and a store in memory (the hand-off the test
+// thread pumps is tests/support's). Time runs up to a horizon the test sets and then stands, so the worker idles.
 #pragma once
 
 #include <condition_variable>
@@ -14,8 +14,8 @@
 
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
-#include "serial/core/HandOff.h"
 #include "serial/core/SettingsStore.h"
+#include "tests/support/PumpedHandOff.h"
 
 namespace fake {
 
@@ -240,51 +240,6 @@ class SimFactory : public serial::DeviceFactory {
  private:
   SimTime& t_;
   std::map<std::string, Line>& lines_;
-};
-
-// The test thread plays the GUI thread: posted functions run when it pumps.
-class PumpedHandOff : public serial::HandOff {
- public:
-  void Post(std::function<void()> fn) override {
-    {
-      std::lock_guard lk(mu_);
-      posted_.push_back(std::move(fn));
-    }
-    cv_.notify_all();
-  }
-  // Runs posted functions until done() holds; false after the real-time limit.
-  bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-      RunPosted();
-      if (done()) return true;
-      std::unique_lock lk(mu_);
-      if (std::chrono::steady_clock::now() >= end) {
-        lk.unlock();
-        RunPosted();
-        return done();
-      }
-      // Short waits: done() may also turn on something other than a post.
-      cv_.wait_for(lk, std::chrono::milliseconds(2), [&] { return !posted_.empty(); });
-    }
-  }
-  void RunPosted() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::lock_guard lk(mu_);
-        if (posted_.empty()) return;
-        fn = std::move(posted_.front());
-        posted_.pop_front();
-      }
-      fn();
-    }
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> posted_;
 };
 
 class MemoryStore : public serial::SettingsStore {

@@ -64,7 +64,7 @@ class OnLinePair : public ::testing::TestWithParam<BackEnd> {
   std::string ReadExactly(size_t n, int timeoutMs = 10000);
 
   serial::SteadyClock clock;
-  fake::PumpedHandOff handOff;
+  support::PumpedHandOff handOff;
   fake::MemoryStore store;
   LinePair line;
   std::vector<std::string> clusters;

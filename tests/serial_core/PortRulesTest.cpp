@@ -18,7 +18,7 @@ class PortRules : public ::testing::Test {
   fake::SimTime time;
   std::map<std::string, fake::Line> lines{{"COM2", {}}, {"COM3", {}}, {"com2", {}}};
   fake::SimClock clock{time};
-  fake::PumpedHandOff handOff;
+  support::PumpedHandOff handOff;
   fake::MemoryStore store;
   std::vector<Got> got;
   std::unique_ptr<TSerialPort> port;

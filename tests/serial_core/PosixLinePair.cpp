@@ -2,13 +2,13 @@
 // master.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <thread>
 
 #include "LinePairBody.h"
+#include "tests/support/PtyPair.h"
 
 namespace linepair {
 
@@ -68,13 +68,9 @@ class PtyMaster : public FarEnd {
 };
 
 LinePair MakePty() {
-  int master = -1, slave = -1;
-  char name[256] = {};
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-    return {"", nullptr, "openpty failed", false};
-  close(slave);  // the component opens it by name
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  return {name, std::make_unique<PtyMaster>(master, name), "", false};
+  support::PtyPair pair;  // the component opens the slave by name
+  if (!pair.ok()) return {"", nullptr, "openpty failed", false};
+  return {pair.path(), std::make_unique<PtyMaster>(pair.TakeMaster(), pair.path()), "", false};
 }
 
 }  // namespace

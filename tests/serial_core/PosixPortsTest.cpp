@@ -2,7 +2,6 @@
 // refusals and a pty's missing modem lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <termios.h>
@@ -11,6 +10,7 @@
 #include "serial/core/Device.h"
 #include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
 
@@ -21,11 +21,9 @@ struct LinePair {
 };
 
 LinePair MakePty() {
-  int master = -1, slave = -1;
-  char name[256] = {};
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return {};
-  close(slave);  // the component opens it by name
-  return {name, master};
+  support::PtyPair pair(support::PtyPair::Master::Blocking);  // the component opens the slave
+  if (!pair.ok()) return {};
+  return {pair.path(), pair.TakeMaster()};
 }
 
 class NeverOpened : public ::testing::TestWithParam<const char*> {};

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -21,6 +20,7 @@
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/PtyPair.h"
 
 extern char** environ;
 
@@ -29,11 +29,10 @@ namespace {
 using serial::OpenFault;
 
 std::string MakePty(int& master) {
-  int slave = -1;
-  char name[256] = {};
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return {};
-  close(slave);
-  return name;
+  support::PtyPair pair(support::PtyPair::Master::Blocking);
+  if (!pair.ok()) return {};
+  master = pair.TakeMaster();
+  return pair.path();
 }
 
 serial::OpenFailure TryOpen(const std::string& path) {

@@ -16,7 +16,7 @@ class Registry : public ::testing::Test {
   const std::string section = "Tovik";
   serial::RegistryStore store;
   serial::SteadyClock clock;
-  fake::PumpedHandOff handOff;
+  support::PumpedHandOff handOff;
 
   void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str()); }
 

@@ -28,7 +28,7 @@ class Win32Port : public ::testing::Test {
   }
   std::string portName;
   serial::SteadyClock clock;
-  fake::PumpedHandOff handOff;
+  support::PumpedHandOff handOff;
   fake::MemoryStore store;
 };
 

@@ -71,7 +71,7 @@ run wine "$build/tests/serial_core/serial_core_tests.exe"
 run wine "$build/tests/windows/windows_tests.exe"
 # Code page 1250 as Wine's ANSI code page, as on a Polish Windows.
 run env LC_ALL=pl_PL.UTF-8 wine "$build/tests/windows/windows_version_tests.exe"
-run env LC_ALL=pl_PL.UTF-8 wine "$build/help/tests_win32/windows_versioninfo_tests.exe"
+run env LC_ALL=pl_PL.UTF-8 wine "$build/tests/windows/windows_versioninfo_tests.exe"
 
 # What SetCommState did to the line, read with termios from the Linux side.
 echo "== line settings of COM42 seen from Linux"

@@ -1,4 +1,4 @@
-#include "composer/Windows.h"
+#include "composer/AppWindows.h"
 
 #include "composer/AppShell.h"
 #include "composer/ZTRTp.h"

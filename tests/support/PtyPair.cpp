@@ -1,0 +1,44 @@
+#include "PtyPair.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace support {
+
+PtyPair::PtyPair(Master master, Slave slave) {
+  char name[256] = {};
+  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+    master_ = slave_ = -1;
+    return;
+  }
+  termios t{};
+  tcgetattr(slave_, &t);
+  cfmakeraw(&t);
+  tcsetattr(slave_, TCSANOW, &t);
+  if (master == Master::NonBlocking) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (slave == Slave::Closed) {
+    close(slave_);
+    slave_ = -1;
+  }
+  path_ = name;
+}
+
+PtyPair::~PtyPair() {
+  CloseMaster();
+  if (slave_ >= 0) close(slave_);
+}
+
+int PtyPair::TakeMaster() {
+  const int fd = master_;
+  master_ = -1;
+  return fd;
+}
+
+void PtyPair::CloseMaster() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+}  // namespace support

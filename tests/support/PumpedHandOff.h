@@ -1,0 +1,61 @@
+// The GUI thread's part played by the test's or benchmark's own thread: posted functions run
+// when it pumps.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "serial/core/HandOff.h"
+
+namespace support {
+
+class PumpedHandOff : public serial::HandOff {
+ public:
+  void Post(std::function<void()> fn) override {
+    {
+      std::lock_guard lk(mu_);
+      posted_.push_back(std::move(fn));
+    }
+    cv_.notify_all();
+  }
+
+  // Runs posted functions until done() holds; false after the real-time limit.
+  bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+      RunPosted();
+      if (done()) return true;
+      std::unique_lock lk(mu_);
+      if (std::chrono::steady_clock::now() >= end) {
+        lk.unlock();
+        RunPosted();
+        return done();
+      }
+      // Short waits: done() may also turn on something other than a post.
+      cv_.wait_for(lk, std::chrono::milliseconds(2), [&] { return !posted_.empty(); });
+    }
+  }
+
+  void RunPosted() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::lock_guard lk(mu_);
+        if (posted_.empty()) return;
+        fn = std::move(posted_.front());
+        posted_.pop_front();
+      }
+      fn();
+    }
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> posted_;
+};
+
+}  // namespace support
