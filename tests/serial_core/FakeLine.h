@@ -1,6 +1,7 @@
 // A simulated line for the link's rules: a fake device whose time moves only when the worker
 // waits on it, a fake clock reading that time, and a store in memory (the hand-off the test
-// thread pumps is tests/support's). Time runs up to a horizon the test sets and then stands, so the worker idles.
+// thread pumps is tests/support's). Time runs up to a horizon the test sets and then stands, so the
+// worker idles.
 #pragma once
 
 #include <condition_variable>
