@@ -19,9 +19,9 @@ packages=(
   librsvg2-bin
 )
 if [ "$mode" = test ]; then
-  packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev)
+  packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev clang-format git)
   packages+=(dpkg-dev lintian desktop-file-utils appstream file binutils)
-  [ -f tests/windows/run.sh ] && packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 sudo=""
@@ -82,11 +82,10 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 ctest --test-dir build --output-on-failure -j "$jobs" 2>&1 | tee -a "$log" || status=1
-for stage in tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh packaging/check.sh; do
-  if [ -f "$stage" ]; then
-    echo "== $stage"
-    bash "$stage" 2>&1 | tee -a "$log" || status=1
-  fi
+for stage in tests/check-format.sh tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh \
+  packaging/check.sh; do
+  echo "== $stage"
+  bash "$stage" 2>&1 | tee -a "$log" || status=1
 done
 counts=$(awk '
   /tests passed, [0-9]+ tests? failed out of/ { f = $4; t = $NF; pass += t - f; fail += f }
@@ -94,6 +93,8 @@ counts=$(awk '
   /^\[  FAILED  \] [0-9]+ tests?, listed below/ { fail += $4 }
   /^fuzz_[a-z0-9_]+: .*no crash$/ { pass += 1 }
   /^fuzz_[a-z0-9_]+: FAILED/ { fail += 1 }
+  /^clang-format: [0-9]+ files, all formatted$/ { pass += 1 }
+  /^clang-format: FAILED/ { fail += 1 }
   /^package check [a-z0-9-]+: passed$/ { pass += 1 }
   /^package check [a-z0-9-]+: FAILED/ { fail += 1 }
   END { printf "%d %d", pass, fail }' "$log")

@@ -9,3 +9,4 @@ tovik_add_version_block(bench_e2e_flood)
 # The real program at real line rates: CPU per MB against a plain read loop at the same pace.
 add_executable(bench_paced_receive ${CMAKE_CURRENT_LIST_DIR}/paced_receive.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/pty_flood.cpp)
+target_link_libraries(bench_paced_receive PRIVATE tovik_test_support)

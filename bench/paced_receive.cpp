@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "pty_flood.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
 
@@ -109,27 +110,27 @@ Figures Paced(int fd, pid_t pid, long baud, double seconds, std::size_t& sent) {
 
 // The reference: a child that polls and reads the slave end, every byte checked.
 Figures PlainReader(long baud, double seconds) {
-  bench::PtyPair p = bench::MakePtyPair();
-  if (p.master < 0) return {};
+  support::PtyPair p(support::PtyPair::Master::Blocking, support::PtyPair::Slave::Kept);
+  if (!p.ok()) return {};
   const pid_t child = fork();
   if (child == 0) {
-    close(p.master);
+    p.CloseMaster();
     std::string buf(16384, '\0');
     std::size_t got = 0;
     bool ok = true;
-    pollfd pf{p.slave, POLLIN, 0};
+    pollfd pf{p.slave(), POLLIN, 0};
     while (poll(&pf, 1, -1) > 0) {
-      const ssize_t r = read(p.slave, buf.data(), buf.size());
+      const ssize_t r = read(p.slave(), buf.data(), buf.size());
       if (r <= 0) break;
       for (ssize_t i = 0; i < r; ++i) ok &= buf[std::size_t(i)] == bench::PatternAt(got + i);
       got += std::size_t(r);
     }
     _exit(ok ? 0 : 1);
   }
-  close(p.slave);
+  p.CloseSlave();
   std::size_t sent = 0;
-  Figures f = Paced(p.master, child, baud, seconds, sent);
-  close(p.master);
+  Figures f = Paced(p.master(), child, baud, seconds, sent);
+  p.CloseMaster();
   int status = 0;
   waitpid(child, &status, 0);
   f.ok = f.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -149,14 +150,13 @@ bool HasOpen(pid_t pid, const std::string& device) {
 
 // The real program on a fresh pair, its terminal shown, at the given pace.
 Figures Program(const std::string& program, const std::string& show, long baud, double seconds) {
-  bench::PtyPair p = bench::MakePtyPair();
-  if (p.master < 0) return {};
+  support::PtyPair p(support::PtyPair::Master::Blocking);
+  if (!p.ok()) return {};
   char configDir[] = "/tmp/tovik-paced-XXXXXX";
   if (!mkdtemp(configDir)) return {};
   const std::string dir = configDir;
   std::filesystem::create_directories(dir + "/Tovik");
-  std::ofstream(dir + "/Tovik/Tovik.conf") << "[General]\nCommPort=" << p.name << "\nActive=1\n";
-  close(p.slave);
+  std::ofstream(dir + "/Tovik/Tovik.conf") << "[General]\nCommPort=" << p.path() << "\nActive=1\n";
 
   const pid_t child = fork();
   if (child == 0) {
@@ -168,15 +168,15 @@ Figures Program(const std::string& program, const std::string& show, long baud, 
   bool opened = false;
   for (int i = 0; i < 100 && !opened; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    opened = HasOpen(child, p.name);
+    opened = HasOpen(child, p.path());
   }
   if (!opened) {
-    std::printf("  the program did not open %s\n", p.name.c_str());
+    std::printf("  the program did not open %s\n", p.path().c_str());
   } else if (std::system(show.c_str()) != 0) {
     std::printf("  the show command failed: %s\n", show.c_str());
   } else {
     std::size_t sent = 0;
-    f = Paced(p.master, child, baud, seconds, sent);
+    f = Paced(p.master(), child, baud, seconds, sent);
     if (waitpid(child, nullptr, WNOHANG) != 0) {
       std::printf("  the program has gone\n");
       f.ok = false;
@@ -184,7 +184,7 @@ Figures Program(const std::string& program, const std::string& show, long baud, 
   }
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
-  close(p.master);
+  p.CloseMaster();
   std::filesystem::remove_all(dir);
   return f;
 }

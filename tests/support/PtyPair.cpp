@@ -18,16 +18,13 @@ PtyPair::PtyPair(Master master, Slave slave) {
   cfmakeraw(&t);
   tcsetattr(slave_, TCSANOW, &t);
   if (master == Master::NonBlocking) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  if (slave == Slave::Closed) {
-    close(slave_);
-    slave_ = -1;
-  }
+  if (slave == Slave::Closed) CloseSlave();
   path_ = name;
 }
 
 PtyPair::~PtyPair() {
   CloseMaster();
-  if (slave_ >= 0) close(slave_);
+  CloseSlave();
 }
 
 int PtyPair::TakeMaster() {
@@ -39,6 +36,11 @@ int PtyPair::TakeMaster() {
 void PtyPair::CloseMaster() {
   if (master_ >= 0) close(master_);
   master_ = -1;
+}
+
+void PtyPair::CloseSlave() {
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
 }
 
 }  // namespace support

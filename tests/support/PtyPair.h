@@ -27,6 +27,7 @@ class PtyPair {
   // Gives the master up to the caller, who then closes it.
   int TakeMaster();
   void CloseMaster();
+  void CloseSlave();
 
  private:
   int master_ = -1;
