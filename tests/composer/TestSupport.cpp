@@ -31,6 +31,5 @@ void PtyLine::write(const QByteArray& bytes) {
 }
 
 void PtyLine::hangUp() {
-  if (master_ >= 0) close(master_);
-  master_ = -1;
+  pty_.CloseMaster();
 }

@@ -21,7 +21,9 @@ struct LinePair {
 };
 
 LinePair MakePty() {
-  support::PtyPair pair(support::PtyPair::Master::Blocking);  // the component opens the slave
+  // As the kernel makes it: the component opens the slave and must set the line itself.
+  support::PtyPair pair(support::PtyPair::Master::Blocking, support::PtyPair::Slave::Closed,
+                        support::PtyPair::Line::Cooked);
   if (!pair.ok()) return {};
   return {pair.path(), pair.TakeMaster()};
 }

@@ -185,7 +185,7 @@ TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
   ASSERT_TRUE(pair.Start());
 
   serial::SteadyClock clock;
-  fake::PumpedHandOff handOff;
+  support::PumpedHandOff handOff;
   fake::MemoryStore store;
   std::vector<serial::PortEvent::Kind> kinds;
   std::string received;

@@ -7,16 +7,18 @@
 
 namespace support {
 
-PtyPair::PtyPair(Master master, Slave slave) {
+PtyPair::PtyPair(Master master, Slave slave, Line line) {
   char name[256] = {};
   if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
     master_ = slave_ = -1;
     return;
   }
-  termios t{};
-  tcgetattr(slave_, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave_, TCSANOW, &t);
+  if (line == Line::Raw) {
+    termios t{};
+    tcgetattr(slave_, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave_, TCSANOW, &t);
+  }
   if (master == Master::NonBlocking) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (slave == Slave::Closed) CloseSlave();
   path_ = name;

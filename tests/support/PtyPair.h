@@ -10,11 +10,14 @@ class PtyPair {
  public:
   enum class Master { Blocking, NonBlocking };
   enum class Slave { Kept, Closed };
+  enum class Line { Raw, Cooked };
 
-  // The slave is raw, so the line discipline passes every byte value through unchanged until
-  // the program sets the line itself. A closed slave is opened only by the program, so its
-  // closing is the line's last close; a kept one holds the line open.
-  explicit PtyPair(Master master = Master::NonBlocking, Slave slave = Slave::Closed);
+  // A raw line passes every byte value through unchanged until the program sets the line
+  // itself; a cooked one is as the kernel makes a new terminal (echo, CR LF, line editing). A
+  // closed slave is opened only by the program, so its closing is the line's last close; a kept
+  // one holds the line open.
+  explicit PtyPair(Master master = Master::NonBlocking, Slave slave = Slave::Closed,
+                   Line line = Line::Raw);
   ~PtyPair();
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
