@@ -1,8 +1,8 @@
 #include "composer/Fields.h"
 
 #include "common/HexDigits.h"
-#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
+#include "protocol/Frame.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,12 +5,12 @@
 #include "common/HexDigits.h"
 #include "common/QtText.h"
 #include "composer/Fields.h"
-#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
 #include "help/Pomoc.h"
 #include "monitor/Headers.h"
 #include "monitor/HexDump.h"
 #include "monitor/Terminal.h"
+#include "protocol/Frame.h"
 #include "serial/PortWords.h"
 #include "serial/SerialBasic.h"
 

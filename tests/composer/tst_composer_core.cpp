@@ -1,7 +1,7 @@
 // The frame rules without widgets: escapes, frame pieces, conversions and field rules.
 #include "composer/Fields.h"
-#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
+#include "protocol/Frame.h"
 
 #include <QtTest>
 

@@ -7,8 +7,8 @@
 
 #include "TestSupport.h"
 #include "common/ErrorBox.h"
+#include "composer/AppWindows.h"
 #include "composer/TovikOptions.h"
-#include "composer/Windows.h"
 #include "composer/ZTRTp.h"
 
 class TestTovikOptions : public QObject {

@@ -6,7 +6,7 @@
 
 #include "../composer/TestSupport.h"
 #include "common/ErrorBox.h"
-#include "composer/Windows.h"
+#include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "FuzzCheck.h"
 #include "composer/Fields.h"
-#include "protocol/Frame.h"
 #include "composer/StrToInt.h"
+#include "protocol/Frame.h"
 
 namespace {
 
