@@ -68,7 +68,8 @@ class PtyMaster : public FarEnd {
 };
 
 LinePair MakePty() {
-  support::PtyPair pair;  // the component opens the slave by name
+  support::PtyPair pair(support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Closed,
+                        support::PtyPair::Line::Cooked);  // the component opens the slave by name
   if (!pair.ok()) return {"", nullptr, "openpty failed", false};
   return {pair.path(), std::make_unique<PtyMaster>(pair.TakeMaster(), pair.path()), "", false};
 }
