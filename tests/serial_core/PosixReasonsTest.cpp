@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -62,6 +63,7 @@ TEST(PosixReasons, BusyNamesTheHoldingProgram) {
   ASSERT_FALSE(path.empty());
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
+  fflush(nullptr);  // the child must not print the parent's buffered output again
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -108,6 +110,7 @@ TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
   ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
   int report[2];
   ASSERT_EQ(pipe(report), 0);
+  fflush(nullptr);  // the child must not print the parent's buffered output again
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
