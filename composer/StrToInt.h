@@ -1,4 +1,4 @@
-// Text-to-integer conversion as the original platform does it, with its conversion error.
+// Text-to-integer conversion for the form's fields, with the form's conversion error.
 #pragma once
 
 #include <cstdint>

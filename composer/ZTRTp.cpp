@@ -101,7 +101,7 @@ void TForm1::Timer1Timer() {
   fields.crlf = Crlfcb->isChecked();
   fields.end = Bytes(Koniec);
   const std::string wire = DecodeEscapes(FrameText(fields));
-  // Wraps like the original 32-bit counter instead of overflowing.
+  // Wraps as a 32-bit counter does instead of overflowing.
   SendCounter = int32_t(uint32_t(SendCounter) + 1u);
   // Handed over first, so that the header can tell when the bytes cannot leave; the record
   // still comes before anything the port says of them later.

@@ -72,7 +72,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void FlushPortLines();
   std::vector<std::string> pendingPortLines_;
 
-  // Edit1's maximum length, kept the way the form library keeps it.
+  // Edit1's maximum length limits typing only and never cuts text already there.
   TypingLimit* Edit1Limit;
   std::optional<std::string> startPort_;
   // The saved port while a port from the command line is open; saved again at exit unless the
