@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kRefreshMs = 33;
+// About 25 refreshes a second: smooth to the eye, and each one costs the whole window a flush.
+constexpr int kRefreshMs = 40;
 constexpr int kDragScrollMs = 50;
 constexpr int kBarMs = 250;
 constexpr int kFontPixels = 13;
@@ -153,6 +154,12 @@ QString TerminalView::RowText(std::size_t row) const {
 }
 
 void TerminalView::Refresh() {
+  const std::uint64_t oldTopLine = topLine_;
+  const std::size_t oldTopWithin = topWithin_;
+  const std::uint64_t oldEndLine = grid_.FirstNumber() + grid_.Lines();
+  const int oldWidth = grid_.Width();
+  const bool heldBefore = selection_.HasSelection();
+  const QRect oldCaret = caretRect_;
   shownRevision_ = lines_.Revision();
   shownOnce_ = true;
   // A caret at the end stays there as lines come.
@@ -164,7 +171,38 @@ void TerminalView::Refresh() {
   // The lines the operator was looking at are gone: the view takes up the newest again.
   if (!grid_.Holds(topLine_) || (held && !selection_.HasSelection())) atBottom_ = true;
   UpdateScroll();
-  viewport()->update();
+  // Lines never change once added: what was drawn is moved along and only rows of new lines
+  // are drawn, unless the rows themselves changed (a new width, lines deleted, a selection).
+  const QSize size = viewport()->size();
+  const int visible = int(VisibleRows());
+  const bool same =
+      paintedSize_ == size && oldWidth == grid_.Width() && !heldBefore &&
+      !selection_.HasSelection() && grid_.Holds(oldTopLine) &&
+      oldTopWithin < TerminalLines::DisplayLinesOf(grid_.LengthOf(oldTopLine), grid_.Width());
+  const std::size_t oldTop = same ? grid_.FirstRowOf(oldTopLine) + oldTopWithin : 0;
+  if (!same || top_ < oldTop || top_ - oldTop >= std::size_t(visible)) {
+    viewport()->update();
+    return;
+  }
+  const int moved = int(top_ - oldTop) * rowHeight_;
+  if (moved > 0) viewport()->scroll(0, -moved);
+  const std::size_t newFrom = grid_.Holds(oldEndLine) ? grid_.FirstRowOf(oldEndLine) : grid_.Rows();
+  const int from = newFrom > top_ ? int(newFrom - top_) * rowHeight_ : 0;
+  // Rows below the old end were drawn empty; the partial row under the last whole one too.
+  const int blank = std::min(from, (visible - int(top_ - oldTop)) * rowHeight_);
+  viewport()->update(QRect(0, blank, size.width(), size.height() - blank));
+  if (!oldCaret.isNull()) viewport()->update(oldCaret.translated(0, -moved));
+  const QRect caret = CaretRect();
+  if (!caret.isNull()) viewport()->update(caret);
+}
+
+QRect TerminalView::CaretRect() const {
+  if (!hasFocus() || !grid_.Holds(selection_.Caret().line)) return {};
+  std::size_t column = 0;
+  const std::size_t row = grid_.RowOf(selection_.Caret(), column);
+  if (row < top_) return {};
+  const int y = int(row - top_) * rowHeight_;
+  return QRectF(ColumnX(column), y, 1, rowHeight_).toAlignedRect();
 }
 
 void TerminalView::RefreshIfChanged() {
@@ -291,7 +329,7 @@ void TerminalView::CopyCells(std::string_view bytes, std::size_t from, std::size
   }
 }
 
-void TerminalView::paintEvent(QPaintEvent*) {
+void TerminalView::paintEvent(QPaintEvent* event) {
   ++paints_;
   PrepareCells();
   const QSize size = viewport()->size() * cellScale_;
@@ -299,11 +337,25 @@ void TerminalView::paintEvent(QPaintEvent*) {
     frame_ = QImage(size, QImage::Format_RGB32);
     frame_.setDevicePixelRatio(cellScale_);
   }
+  paintedSize_ = viewport()->size();
   const QPalette& colours = palette();
-  frame_.fill(colours.color(QPalette::Base));
+  // Only the rows the paint asks for: after a scroll that is the few new ones.
+  const QRect area = event->rect().intersected(viewport()->rect());
+  if (area.isEmpty()) return;
+  const QRect pixels(
+      QPoint(int(std::floor(area.left() * cellScale_)), int(std::floor(area.top() * cellScale_))),
+      QPoint(int(std::ceil((area.right() + 1) * cellScale_)) - 1,
+             int(std::ceil((area.bottom() + 1) * cellScale_)) - 1));
+  const QRect band = pixels.intersected(frame_.rect());
+  const QRgb base = colours.color(QPalette::Base).rgb();
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(frame_.bits() + qsizetype(y) * frame_.bytesPerLine());
+    std::fill(line, line + frame_.width(), base);
+  }
   const std::uint64_t firstNumber = grid_.FirstNumber();
-  const std::size_t shownRows = std::size_t(viewport()->height() / rowHeight_) + 1;
-  for (std::size_t shown = 0; shown < shownRows; ++shown) {
+  const std::size_t firstShown = std::size_t(area.top() / rowHeight_);
+  const std::size_t endShown = std::size_t(area.bottom() / rowHeight_) + 1;
+  for (std::size_t shown = firstShown; shown < endShown; ++shown) {
     const std::size_t row = top_ + shown;
     if (row >= grid_.Rows()) break;
     const TerminalGrid::Row r = grid_.RowAt(row);
@@ -320,15 +372,9 @@ void TerminalView::paintEvent(QPaintEvent*) {
     CopyCells(bytes, to, bytes.size(), y, false);
   }
   QPainter painter(viewport());
-  painter.drawImage(0, 0, frame_);
-  if (hasFocus() && grid_.Holds(selection_.Caret().line)) {
-    std::size_t column = 0;
-    const std::size_t row = grid_.RowOf(selection_.Caret(), column);
-    if (row >= top_) {
-      const int y = int(row - top_) * rowHeight_;
-      painter.fillRect(QRectF(ColumnX(column), y, 1, rowHeight_), colours.color(QPalette::Text));
-    }
-  }
+  painter.drawImage(QRectF(area), frame_, QRectF(band));
+  caretRect_ = CaretRect();
+  if (!caretRect_.isNull()) painter.fillRect(caretRect_, colours.color(QPalette::Text));
 }
 
 TerminalPlace TerminalView::PlaceAt(QPoint point) const {

@@ -67,6 +67,8 @@ class TerminalView : public QAbstractScrollArea {
   void UpdateBar();
   void ScrollTo(std::size_t top);
   void ShowCaret();
+  // Where the caret is drawn on the viewport; null when it is not drawn.
+  QRect CaretRect() const;
   void DragScroll();
   TerminalPlace PlaceAt(QPoint point) const;
   qreal ColumnX(std::size_t column) const;
@@ -106,6 +108,8 @@ class TerminalView : public QAbstractScrollArea {
   int cellHeight_ = 1;
   // What the viewport shows, made up in memory and drawn with one copy.
   QImage frame_;
+  QSize paintedSize_;
+  QRect caretRect_;
 
   std::uint64_t paints_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTest>
@@ -102,6 +103,7 @@ class TestTerminalWindow : public QObject {
   void selectionSurvivesRefreshes();
   void selectionIsDrawn();
   void refreshesOnlyOnChange();
+  void scrolledPixelsMatchFullPaint();
   void closingOnlyHides();
   void wrapMatchesCount_data();
   void wrapMatchesCount();
@@ -451,6 +453,31 @@ void TestTerminalWindow::refreshesOnlyOnChange() {
     QTest::qWait(5);
   }
   QCOMPARE(view.Paints(), paints);
+}
+
+// Refreshes move what is already drawn and draw only new rows; the window must still show what
+// a whole repaint draws, lines of several rows and the caret included.
+void TestTerminalWindow::scrolledPixelsMatchFullPaint() {
+  TerminalView& view = Shown();
+  view.setFocus();
+  TerminalLines& lines = view.Lines();
+  QElapsedTimer flow;
+  flow.start();
+  for (int i = 0; flow.elapsed() < 700; ++i) {
+    AppendReceived(lines, QByteArray(1 + (i * 37) % 90, char('A' + i % 26)));
+    QTest::qWait(3 + i % 11);
+  }
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QTest::qWait(100);
+  const QPoint at = view.viewport()->mapTo(window_.get(), QPoint(0, 0));
+  const QImage onScreen = window_->screen()
+                              ->grabWindow(window_->winId())
+                              .toImage()
+                              .copy(QRect(at, view.viewport()->size()))
+                              .convertToFormat(QImage::Format_RGB32);
+  const QImage repainted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(onScreen.size(), repainted.size());
+  QVERIFY(onScreen == repainted);
 }
 
 void TestTerminalWindow::closingOnlyHides() {
