@@ -25,7 +25,8 @@ class FarEnd {
   // At most max bytes of what arrives within timeoutMs; empty when nothing did.
   virtual std::string ReadSome(size_t max, int timeoutMs) = 0;
   // Hangs the line up as the port sees it, once the port has taken from its driver all that
-  // was written to it: a pty drops what it still holds when its peer goes.
+  // was written to it: a pty drops what it still holds when its peer goes. False when the
+  // port does not take it within a few seconds.
   virtual bool HangUpOnceDelivered() = 0;
   // The bit rate the port's side of the line is set to, read from the Linux side.
   virtual uint32_t PortLineBaud() = 0;

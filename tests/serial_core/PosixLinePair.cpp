@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "LinePairBody.h"
@@ -45,14 +46,24 @@ class PtyMaster : public FarEnd {
     return s;
   }
 
+  // FIONREAD does not count what the kernel has taken from the master but not yet passed to
+  // the slave's line discipline (a deferred work item that lags under load), and the hang-up
+  // drops those bytes too. Polling the slave runs that work first, so a slave that polls as
+  // unreadable with nothing counted holds nothing at all.
   bool HangUpOnceDelivered() override {
     int view = open(slavePath_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (view < 0) return false;
-    for (int quiet = 0; quiet < 1000;) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      pollfd p{view, POLLIN, 0};
       int waiting = 0;
-      ioctl(view, FIONREAD, &waiting);
-      quiet = waiting == 0 ? quiet + 1 : 0;
-      std::this_thread::yield();
+      const bool readable = poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+      if (!readable && ioctl(view, FIONREAD, &waiting) == 0 && waiting == 0) break;
+      if (std::chrono::steady_clock::now() > end) {
+        close(view);
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     close(view);
     close(fd_);
