@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 
 #include "FaultSupport.h"
 #include "serial/QtSerial.h"
+#include "tests/support/PtyPair.h"
 
 using namespace faults;
 
@@ -76,17 +76,13 @@ class TestLineFaults : public QObject {
     QVERIFY(view >= 0);
     const std::string data = Pattern(static_cast<std::size_t>(bytes), 3);
     std::size_t written = 0;
-    int quietChecks = 0;
     QVERIFY(WaitFor([&] {
       if (written < data.size()) {
         const ssize_t w = write(line.peer, data.data() + written, data.size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
         return false;
       }
-      int waiting = -1;
-      ioctl(view, FIONREAD, &waiting);
-      quietChecks = waiting == 0 ? quietChecks + 1 : 0;
-      return quietChecks >= 20;
+      return support::SlaveHoldsNothing(view);
     }));
     close(view);
     QCOMPARE(in.clusters, 0);

@@ -2,7 +2,6 @@
 // master.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,19 +45,11 @@ class PtyMaster : public FarEnd {
     return s;
   }
 
-  // FIONREAD does not count what the kernel has taken from the master but not yet passed to
-  // the slave's line discipline (a deferred work item that lags under load), and the hang-up
-  // drops those bytes too. Polling the slave runs that work first, so a slave that polls as
-  // unreadable with nothing counted holds nothing at all.
   bool HangUpOnceDelivered() override {
     int view = open(slavePath_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (view < 0) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      pollfd p{view, POLLIN, 0};
-      int waiting = 0;
-      const bool readable = poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-      if (!readable && ioctl(view, FIONREAD, &waiting) == 0 && waiting == 0) break;
+    while (!support::SlaveHoldsNothing(view)) {
       if (std::chrono::steady_clock::now() > end) {
         close(view);
         return false;

@@ -1,7 +1,9 @@
 #include "PtyPair.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,6 +45,13 @@ void PtyPair::CloseMaster() {
 void PtyPair::CloseSlave() {
   if (slave_ >= 0) close(slave_);
   slave_ = -1;
+}
+
+bool SlaveHoldsNothing(int view) {
+  pollfd p{view, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) return false;
+  int waiting = 0;
+  return ioctl(view, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
 }  // namespace support

@@ -38,4 +38,10 @@ class PtyPair {
   std::string path_;
 };
 
+// True when the slave side, opened as view, holds no byte the program has not read yet.
+// FIONREAD alone misses what the kernel has taken from the master but not yet passed to the
+// line discipline (deferred work that lags under load), and a hang-up drops those bytes too;
+// polling the slave runs that work first.
+bool SlaveHoldsNothing(int view);
+
 }  // namespace support
