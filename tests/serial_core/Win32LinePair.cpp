@@ -241,7 +241,7 @@ TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
   ReconnectSocat socat(work, port);
   ASSERT_TRUE(socat.Start());
   serial::SteadyClock clock;
-  fake::PumpedHandOff handOff;
+  support::PumpedHandOff handOff;
   fake::MemoryStore store;
   std::vector<int> kinds;
   TSerialPort p(serial::MakeSystemDeviceFactory(), clock, handOff, store);
