@@ -5,6 +5,7 @@
 #include "display/Face.h"
 #include "display/FrameLog.h"
 #include "display/Options.h"
+#include "tests/display/TakenFrame.h"
 
 using display::Face;
 using display::FaceFor;
@@ -12,16 +13,6 @@ using display::GlyphFor;
 using protocol::ReadFrame;
 
 namespace {
-
-ReadFrame Taken(const std::string& data, std::optional<uint8_t> dots = 0,
-                std::optional<uint8_t> attribute = 0) {
-  ReadFrame f;
-  f.address = 0;
-  f.dots = dots;
-  f.attribute = attribute;
-  f.data = data;
-  return f;
-}
 
 QString Dots(const Face& face) {
   QString text = face.dotBefore ? "." : "";

@@ -8,6 +8,7 @@
 
 #include "display/DisplayFace.h"
 #include "display/DisplayWindow.h"
+#include "tests/display/TakenFrame.h"
 #include "ui_DisplayWindow.h"
 
 using display::FaceFor;
@@ -17,15 +18,6 @@ namespace {
 
 constexpr uint8_t kAll[] = {display::kSegA, display::kSegB, display::kSegC, display::kSegD,
                             display::kSegE, display::kSegF, display::kSegG};
-
-ReadFrame Frame(const std::string& data, uint8_t dots = 0, uint8_t attribute = 0) {
-  ReadFrame f;
-  f.address = 0;
-  f.dots = dots;
-  f.attribute = attribute;
-  f.data = data;
-  return f;
-}
 
 class Painted {
  public:
@@ -65,7 +57,7 @@ class TestDisplayFace : public QObject {
   void cleanup() { face_.reset(); }
 
   void litSegments() {
-    face_->SetFace(FaceFor(Frame("-1E8 7c")));
+    face_->SetFace(FaceFor(Taken("-1E8 7c")));
     const Painted p(*face_);
     const QColor lit = DisplayFace::Lit(100);
     const QStringList expected = {"", "g", "bc", "adefg", "abcdefg", "", "abc", "deg"};
@@ -74,7 +66,7 @@ class TestDisplayFace : public QObject {
   }
 
   void blankDigits() {
-    face_->SetFace(FaceFor(Frame("1k!\xB9")));
+    face_->SetFace(FaceFor(Taken("1k!\xB9")));
     const Painted p(*face_);
     QCOMPARE(p.LitSegments(4, DisplayFace::Lit(100)), QStringLiteral("bc"));
     for (int digit : {5, 6, 7}) QCOMPARE(p.LitSegments(digit, DisplayFace::Lit(100)), QString());
@@ -93,7 +85,7 @@ class TestDisplayFace : public QObject {
   void dots() {
     QFETCH(int, code);
     QFETCH(QList<int>, lit);
-    face_->SetFace(FaceFor(Frame("12345678", uint8_t(code))));
+    face_->SetFace(FaceFor(Taken("12345678", uint8_t(code))));
     const Painted p(*face_);
     for (int digit = -1; digit < display::kDigits; ++digit)
       QCOMPARE(p.Dot(digit), lit.contains(digit) ? DisplayFace::Lit(100) : DisplayFace::Unlit());
@@ -111,7 +103,7 @@ class TestDisplayFace : public QObject {
   void brightness() {
     QFETCH(int, attribute);
     QFETCH(int, percent);
-    face_->SetFace(FaceFor(Frame("8", 0x01, uint8_t(attribute))));
+    face_->SetFace(FaceFor(Taken("8", 0x01, uint8_t(attribute))));
     const Painted p(*face_);
     QCOMPARE(p.LitSegments(7, DisplayFace::Lit(percent)), QStringLiteral("abcdefg"));
     QCOMPARE(p.Dot(7), DisplayFace::Lit(percent));
@@ -122,7 +114,7 @@ class TestDisplayFace : public QObject {
   }
 
   void blinking() {
-    face_->SetFace(FaceFor(Frame("8", 0x01, 0x01)));
+    face_->SetFace(FaceFor(Taken("8", 0x01, 0x01)));
     face_->SetBlinkPhase(true);
     QCOMPARE(Painted(*face_).LitSegments(7, DisplayFace::Lit(100)), QStringLiteral("abcdefg"));
     face_->SetBlinkPhase(false);
@@ -130,8 +122,8 @@ class TestDisplayFace : public QObject {
     QCOMPARE(off.LitSegments(7, DisplayFace::Lit(100)), QString());
     QCOMPARE(off.Dot(7), DisplayFace::Unlit());
     // Left to itself it goes on and off about once a second.
-    face_->SetFace(FaceFor(Frame("8", 0x01, 0x00)));
-    face_->SetFace(FaceFor(Frame("8", 0x01, 0x01)));
+    face_->SetFace(FaceFor(Taken("8", 0x01, 0x00)));
+    face_->SetFace(FaceFor(Taken("8", 0x01, 0x01)));
     QCOMPARE(Painted(*face_).Segment(7, display::kSegA), DisplayFace::Lit(100));
     QTRY_COMPARE_WITH_TIMEOUT(Painted(*face_).Segment(7, display::kSegA), DisplayFace::Unlit(),
                               1500);
@@ -140,7 +132,7 @@ class TestDisplayFace : public QObject {
   }
 
   void dark() {
-    face_->SetFace(FaceFor(Frame("88888888", 0xFF, 0x40)));
+    face_->SetFace(FaceFor(Taken("88888888", 0xFF, 0x40)));
     const Painted p(*face_);
     for (int digit = 0; digit < display::kDigits; ++digit) {
       QCOMPARE(p.LitSegments(digit, DisplayFace::Lit(100)), QString());
