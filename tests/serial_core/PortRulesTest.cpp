@@ -35,6 +35,12 @@ class PortRules : public ::testing::Test {
     };
   }
 
+  // The worker reads the horizon under the time lock, so moving it does too.
+  void SetHorizon(uint64_t ms) {
+    std::lock_guard lk(time.mu);
+    time.horizon = ms;
+  }
+
   // Lets simulated time run on for ms from where it stands.
   void RunFor(uint64_t ms) {
     std::lock_guard lk(time.mu);
@@ -75,7 +81,7 @@ class ClusterRule : public PortRules, public ::testing::WithParamInterface<Clust
 TEST_P(ClusterRule, ClosesClustersWhenTheRuleSays) {
   const ClusterCase& c = GetParam();
   time.base = c.base;
-  time.horizon = 3000;
+  SetHorizon(3000);
   Line().arrivals = c.arrivals;
   port->SetClusterSize(c.clusterSize);
   port->SetRTOCharDelayTime(c.rtoChar);
@@ -135,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortRules, ReadRequestTakesWaitingBytesAtTheNextCheckAndIsReset) {
-  time.horizon = 2000;
+  SetHorizon(2000);
   Line().arrivals = {{750, "XY"}};
   port->SetReadRequest(true);
   port->SetActive(true);
@@ -147,13 +153,13 @@ TEST_F(PortRules, ReadRequestTakesWaitingBytesAtTheNextCheckAndIsReset) {
 }
 
 TEST_F(PortRules, BytesKeepEveryValueAndNullsGoOnlyWhenStripped) {
-  time.horizon = 1000;
+  SetHorizon(1000);
   std::string bytes("a\0b\xFF\0", 5);
   Line().arrivals = {{100, bytes}, {1500, bytes}};
   port->SetActive(true);
   ASSERT_TRUE(handOff.PumpUntil([&] { return got.size() == 1; }));
   port->SetStripNullChars(true);
-  time.horizon = 3000;
+  SetHorizon(3000);
   RunToHorizon();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].bytes, bytes);
@@ -162,7 +168,7 @@ TEST_F(PortRules, BytesKeepEveryValueAndNullsGoOnlyWhenStripped) {
 
 TEST_F(PortRules, QueueIsFifoAndEmptyQueueAnswersMinusOne) {
   port->OnRxClusterEvent = nullptr;
-  time.horizon = 3000;
+  SetHorizon(3000);
   Line().arrivals = {{100, "first"}, {1000, std::string("\0\0", 2)}};
   port->SetActive(true);
   RunToHorizon();
@@ -177,7 +183,7 @@ TEST_F(PortRules, QueueIsFifoAndEmptyQueueAnswersMinusOne) {
 }
 
 TEST_F(PortRules, DeviceGoneHandsOverWhatCameAndCloses) {
-  time.horizon = 3000;
+  SetHorizon(3000);
   Line().arrivals = {{750, "AB"}, {760, "", 0, true}};
   port->SetActive(true);
   ASSERT_TRUE(handOff.PumpUntil([&] { return !port->Active(); }));
@@ -309,7 +315,7 @@ TEST_F(PortRules, XtoAutoOnlyOnChangeOrSwitchingOn) {
 // ---- send ----
 
 TEST_F(PortRules, SendWritesExactBytesAndDropsWhileBusy) {
-  time.horizon = 0;
+  SetHorizon(0);
   Line().usPerByte = 1000;  // 1 ms a byte
   port->SetActive(true);
   port->Send("");
@@ -327,7 +333,7 @@ TEST_F(PortRules, SendWritesExactBytesAndDropsWhileBusy) {
 }
 
 TEST_F(PortRules, WriteTimeOutEndsWithWhatWasWritten) {
-  time.horizon = 0;
+  SetHorizon(0);
   Line().usPerByte = 1000000 / 11;  // 110 bit/s, ten-bit characters
   port->SetXTOAuto(false);
   port->SetWTOCharDelayTime(1000);  // 100 bytes: 100 + 250 ms, time for 4 of them
@@ -343,7 +349,7 @@ TEST_F(PortRules, WriteTimeOutEndsWithWhatWasWritten) {
 }
 
 TEST_F(PortRules, SlowFrameCutByPortChangeThenNextFrameGoesOut) {
-  time.horizon = 0;
+  SetHorizon(0);
   Line("COM2").usPerByte = Line("COM3").usPerByte = 1000000 / 11;
   port->SetBaudRate(110);
   port->SetActive(true);
@@ -367,7 +373,7 @@ TEST_F(PortRules, SlowFrameCutByPortChangeThenNextFrameGoesOut) {
 }
 
 TEST_F(PortRules, ClosingClearsSendInProgress) {
-  time.horizon = 10;
+  SetHorizon(10);
   Line().usPerByte = 1000000;
   port->SetActive(true);
   port->Send("abc");
@@ -380,7 +386,7 @@ TEST_F(PortRules, ClosingClearsSendInProgress) {
 // ---- the hand-off and closing ----
 
 TEST_F(PortRules, ClosingReleasesAWaitingHandOffAndDropsItsCluster) {
-  time.horizon = 3000;
+  SetHorizon(3000);
   Line().arrivals = {{100, "held"}};
   port->SetClusterSize(0);
   port->SetActive(true);
@@ -398,7 +404,7 @@ TEST_F(PortRules, ClosingReleasesAWaitingHandOffAndDropsItsCluster) {
 }
 
 TEST_F(PortRules, HandlerMayCloseThePort) {
-  time.horizon = 3000;
+  SetHorizon(3000);
   Line().arrivals = {{100, "one"}, {1000, "two"}};
   port->OnRxClusterEvent = [this](TSerialPort* p) {
     got.push_back({Now(), p->TakeNextCluster(), 0});
@@ -509,7 +515,7 @@ TEST_F(PortStates, BusyIsAReasonButNotWatched) {
 }
 
 TEST_F(PortStates, LostDeviceComesBackWithTheSameSettings) {
-  time.horizon = 0;
+  SetHorizon(0);
   port->SetBaudRate(57600);
   port->SetParityType(2);
   port->SetActive(true);
@@ -547,7 +553,7 @@ TEST_F(PortStates, WatchingIsNoBusyLoop) {
 
 // A device that stays after its line hung up is not reopened over and over.
 TEST_F(PortStates, AfterALossTheNameMustFirstGo) {
-  time.horizon = 0;
+  SetHorizon(0);
   port->SetActive(true);
   Locked([&] { Line().arrivals.push_back({time.now + 10, "", 0, true}); });
   RunFor(100);
@@ -558,7 +564,7 @@ TEST_F(PortStates, AfterALossTheNameMustFirstGo) {
 }
 
 TEST_F(PortStates, AnotherPortEndsTheWatchAndOkOnTheLostOneTriesAtOnce) {
-  time.horizon = 0;
+  SetHorizon(0);
   port->SetActive(true);
   Unplug();
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
@@ -611,7 +617,7 @@ TEST_F(PortStates, SendSaysWhyItCannotLeave) {
   EXPECT_EQ(port->Send("x"), serial::SendBlock::kNotOpened);
   port->SetActive(false);
   Locked([&] { Line().present = true; });
-  time.horizon = 0;
+  SetHorizon(0);
   Line().usPerByte = 1000000;
   port->SetActive(true);
   EXPECT_EQ(port->Send("slow"), serial::SendBlock::kNone);
@@ -619,7 +625,7 @@ TEST_F(PortStates, SendSaysWhyItCannotLeave) {
 }
 
 TEST_F(PortStates, WriteTimeOutIsToldWithItsTagAndBytes) {
-  time.horizon = 0;
+  SetHorizon(0);
   Line().usPerByte = 1000000 / 11;
   port->SetXTOAuto(false);
   port->SetWTOCharDelayTime(1000);  // time for 4 of the 100 bytes
@@ -634,7 +640,7 @@ TEST_F(PortStates, WriteTimeOutIsToldWithItsTagAndBytes) {
 }
 
 TEST_F(PortStates, WriteCutByALossIsToldBeforeTheLoss) {
-  time.horizon = 0;
+  SetHorizon(0);
   Line().usPerByte = 1000000 / 11;
   port->SetBaudRate(110);  // the write's time-out follows: 9 s
   port->SetActive(true);
