@@ -1,15 +1,17 @@
-// CPU per megabyte received at real line rates: a writer paces the pattern into a pty pair in
-// 10 ms bursts, as a serial line at a given bit rate delivers it, and the user + system time the
-// receiving process spends over the measured span is divided by the bytes it took. The receiver
-// is the real program (started here, its port opened from saved settings, its terminal shown by
-// a show command), and, on another pair at the same pace, a plain poll-and-read loop. Both are
-// measured in the same run; the figure is the ratio of the two. The program also runs once with
-// its terminal never shown, to tell the drawing from the rest.
+// CPU per megabyte received at real line rates: a writer paces the pattern into pty pairs in
+// 10 ms bursts, as a serial line at a given bit rate delivers it, and the user + system time each
+// receiving process spends over the measured span is divided by the bytes it took. The receivers
+// are the real program (started here, its port opened from saved settings, its terminal shown by
+// a show command) and, on its own pair at the same pace and at the same time, a plain
+// poll-and-read loop, so that both meet the same state of a shared machine; the figure is the
+// ratio of the two. The program also runs once with its terminal never shown, to tell the drawing
+// from the rest.
 //   bench_paced_receive PROGRAM SHOW_COMMAND [seconds] [baud...]
 // SHOW_COMMAND runs through the shell once the program has its line open; it must leave the
 // terminal window shown (the script gives an xdotool click on the Terminal button).
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,6 +38,24 @@ constexpr double kWarmUpSeconds = 2;
 
 // User + system time of every thread of a process, in nanoseconds; the scheduler's own count,
 // finer than the clock ticks /proc/PID/stat gives.
+// The program and its plain reader share one processor, so that they meet the same steal and
+// clock of a shared virtual machine; the writer runs on the others.
+void ToMeasuredCpu() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(std::max(0, int(sysconf(_SC_NPROCESSORS_ONLN)) - 1), &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+void AwayFromMeasuredCpu() {
+  const int n = int(sysconf(_SC_NPROCESSORS_ONLN));
+  if (n < 2) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c = 0; c < n - 1; ++c) CPU_SET(c, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
 double CpuSeconds(pid_t pid) {
   double ns = 0;
   std::error_code error;
@@ -60,34 +80,46 @@ struct Figures {
   bool ok = false;
 };
 
-// Writes to fd at the pace of baud for warm-up + seconds; measures pid's CPU over the span after
-// the warm-up. A write that blocks past its burst shows as a receiver that falls behind.
-Figures Paced(int fd, pid_t pid, long baud, double seconds, std::size_t& sent) {
+// A receiving process and the master end that feeds it.
+struct Receiver {
+  int fd = -1;
+  pid_t pid = -1;
+  std::size_t sent = 0;
+  double cpuStart = 0;
+  std::size_t sentStart = 0;
   Figures f;
+};
+
+// Writes to every receiver at the pace of baud for warm-up + seconds; measures each one's CPU
+// over the span after the warm-up. A write that blocks past its burst shows as a receiver that
+// falls behind.
+bool Paced(const std::vector<Receiver*>& receivers, long baud, double seconds) {
   const long warmBursts = long(kWarmUpSeconds * 100);
   const long bursts = warmBursts + long(seconds * 100);
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   std::string chunk;
-  double cpuStart = 0;
-  std::size_t sentStart = 0;
   auto start = std::chrono::steady_clock::now();
   long late = 0;
   for (long b = 1; b <= bursts; ++b) {
     if (b == warmBursts + 1) {
-      cpuStart = CpuSeconds(pid);
-      sentStart = sent;
       start = std::chrono::steady_clock::now();
+      for (Receiver* r : receivers) {
+        r->cpuStart = CpuSeconds(r->pid);
+        r->sentStart = r->sent;
+      }
     }
     const std::size_t n = DueBy(b, baud) - DueBy(b - 1, baud);
-    chunk.resize(n);
-    for (std::size_t i = 0; i < n; ++i) chunk[i] = bench::PatternAt(sent + i);
-    for (std::size_t done = 0; done < n;) {
-      const ssize_t w = write(fd, chunk.data() + done, n - done);
-      if (w <= 0) return f;
-      done += std::size_t(w);
+    for (Receiver* r : receivers) {
+      chunk.resize(n);
+      for (std::size_t i = 0; i < n; ++i) chunk[i] = bench::PatternAt(r->sent + i);
+      for (std::size_t done = 0; done < n;) {
+        const ssize_t w = write(r->fd, chunk.data() + done, n - done);
+        if (w <= 0) return false;
+        done += std::size_t(w);
+      }
+      r->sent += n;
     }
-    sent += n;
     next.tv_nsec += kBurstNs;
     if (next.tv_nsec >= 1'000'000'000) {
       next.tv_nsec -= 1'000'000'000;
@@ -99,44 +131,62 @@ Figures Paced(int fd, pid_t pid, long baud, double seconds, std::size_t& sent) {
       ++late;
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
   }
-  f.cpu = CpuSeconds(pid) - cpuStart;
-  f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  f.bytes = sent - sentStart;
-  // A few late bursts are the machine's doing; many mean the receiver held the writer up.
-  f.ok = late < bursts / 10;
-  if (!f.ok) std::printf("  %ld of %ld bursts went out late\n", late, bursts);
-  return f;
+  const double span =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A few late bursts are the machine's doing; many mean a receiver held the writer up.
+  const bool ok = late < bursts / 10;
+  if (!ok) std::printf("  %ld of %ld bursts went out late\n", late, bursts);
+  for (Receiver* r : receivers) {
+    r->f.cpu = CpuSeconds(r->pid) - r->cpuStart;
+    r->f.seconds = span;
+    r->f.bytes = r->sent - r->sentStart;
+    r->f.ok = ok;
+  }
+  return ok;
 }
 
 // The reference: a child that polls and reads the slave end, every byte checked.
-Figures PlainReader(long baud, double seconds) {
-  support::PtyPair p(support::PtyPair::Master::Blocking, support::PtyPair::Slave::Kept);
-  if (!p.ok()) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    p.CloseMaster();
-    std::string buf(16384, '\0');
-    std::size_t got = 0;
-    bool ok = true;
-    pollfd pf{p.slave(), POLLIN, 0};
-    while (poll(&pf, 1, -1) > 0) {
-      const ssize_t r = read(p.slave(), buf.data(), buf.size());
-      if (r <= 0) break;
-      for (ssize_t i = 0; i < r; ++i) ok &= buf[std::size_t(i)] == bench::PatternAt(got + i);
-      got += std::size_t(r);
+class PlainReader {
+ public:
+  PlainReader() : p_(support::PtyPair::Master::Blocking, support::PtyPair::Slave::Kept) {
+    if (!p_.ok()) return;
+    r.pid = fork();
+    if (r.pid == 0) {
+      ToMeasuredCpu();
+      p_.CloseMaster();
+      std::string buf(16384, '\0');
+      std::size_t got = 0;
+      bool ok = true;
+      pollfd pf{p_.slave(), POLLIN, 0};
+      while (poll(&pf, 1, -1) > 0) {
+        const ssize_t n = read(p_.slave(), buf.data(), buf.size());
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) ok &= buf[std::size_t(i)] == bench::PatternAt(got + i);
+        got += std::size_t(n);
+      }
+      _exit(ok ? 0 : 1);
     }
-    _exit(ok ? 0 : 1);
+    p_.CloseSlave();
+    r.fd = p_.master();
   }
-  p.CloseSlave();
-  std::size_t sent = 0;
-  Figures f = Paced(p.master(), child, baud, seconds, sent);
-  p.CloseMaster();
-  int status = 0;
-  waitpid(child, &status, 0);
-  f.ok = f.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!f.ok) std::printf("  plain reader: bytes lost or wrong\n");
-  return f;
-}
+
+  // Ends the child; false when it lost or garbled bytes.
+  bool Finish() {
+    if (r.pid <= 0) return false;
+    p_.CloseMaster();
+    int status = 0;
+    waitpid(r.pid, &status, 0);
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok) std::printf("  plain reader: bytes lost or wrong\n");
+    r.f.ok = r.f.ok && ok;
+    return ok;
+  }
+
+  Receiver r;
+
+ private:
+  support::PtyPair p_;
+};
 
 bool HasOpen(pid_t pid, const std::string& device) {
   std::error_code error;
@@ -148,23 +198,26 @@ bool HasOpen(pid_t pid, const std::string& device) {
   return false;
 }
 
-// The real program on a fresh pair, its terminal shown, at the given pace.
-Figures Program(const std::string& program, const std::string& show, long baud, double seconds) {
+// The real program on a fresh pair, its terminal shown by the show command, paced alongside a
+// plain reader; figures for both.
+void Program(const std::string& program, const std::string& show, long baud, double seconds,
+             Figures& prog, Figures& plain) {
+  prog = plain = {};
   support::PtyPair p(support::PtyPair::Master::Blocking);
-  if (!p.ok()) return {};
+  if (!p.ok()) return;
   char configDir[] = "/tmp/tovik-paced-XXXXXX";
-  if (!mkdtemp(configDir)) return {};
+  if (!mkdtemp(configDir)) return;
   const std::string dir = configDir;
   std::filesystem::create_directories(dir + "/Tovik");
   std::ofstream(dir + "/Tovik/Tovik.conf") << "[General]\nCommPort=" << p.path() << "\nActive=1\n";
 
   const pid_t child = fork();
   if (child == 0) {
+    ToMeasuredCpu();
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     execl(program.c_str(), program.c_str(), nullptr);
     _exit(127);
   }
-  Figures f;
   bool opened = false;
   for (int i = 0; i < 100 && !opened; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -175,18 +228,23 @@ Figures Program(const std::string& program, const std::string& show, long baud, 
   } else if (std::system(show.c_str()) != 0) {
     std::printf("  the show command failed: %s\n", show.c_str());
   } else {
-    std::size_t sent = 0;
-    f = Paced(p.master(), child, baud, seconds, sent);
+    Receiver r;
+    r.fd = p.master();
+    r.pid = child;
+    PlainReader reference;
+    Paced({&r, &reference.r}, baud, seconds);
+    reference.Finish();
+    prog = r.f;
+    plain = reference.r.f;
     if (waitpid(child, nullptr, WNOHANG) != 0) {
       std::printf("  the program has gone\n");
-      f.ok = false;
+      prog.ok = false;
     }
   }
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   p.CloseMaster();
   std::filesystem::remove_all(dir);
-  return f;
 }
 
 double PerMB(const Figures& f) {
@@ -207,6 +265,7 @@ int main(int argc, char* argv[]) {
   for (int i = 4; i < argc; ++i) bauds.push_back(std::atol(argv[i]));
   if (bauds.empty()) bauds = {921600, 3000000};
 
+  AwayFromMeasuredCpu();
   bool ok = true;
   std::printf("paced receive, %.0f s measured per run after %.0f s of warm-up, 10 ms bursts\n",
               seconds, kWarmUpSeconds);
@@ -216,18 +275,19 @@ int main(int argc, char* argv[]) {
                 100 * f.cpu / std::max(f.seconds, 1e-9));
   };
   for (long baud : bauds) {
-    const Figures plain = PlainReader(baud, seconds);
     // The same program with its terminal never shown: what receiving costs before any drawing.
-    const Figures unseen = Program(program, "true", baud, seconds);
-    const Figures prog = Program(program, show, baud, seconds);
-    ok = ok && plain.ok && unseen.ok && prog.ok;
+    Figures unseen, unseenPlain, prog, plain;
+    Program(program, "true", baud, seconds, unseen, unseenPlain);
+    Program(program, show, baud, seconds, prog, plain);
+    ok = ok && unseen.ok && unseenPlain.ok && prog.ok && plain.ok;
     std::printf("%ld baud (%.0f B a burst):\n", baud, double(baud) / 1000);
-    print("plain read loop:", plain);
+    print("plain read loop, alongside:", unseenPlain);
     print("program, terminal hidden:", unseen);
+    print("plain read loop, alongside:", plain);
     print("program, terminal shown:", prog);
-    if (PerMB(plain) > 0) {
+    if (PerMB(plain) > 0 && PerMB(unseenPlain) > 0) {
       std::printf("  ratio to plain per MB: %.1f terminal shown (target <= 5), %.1f hidden\n",
-                  PerMB(prog) / PerMB(plain), PerMB(unseen) / PerMB(plain));
+                  PerMB(prog) / PerMB(plain), PerMB(unseen) / PerMB(unseenPlain));
     }
   }
   std::printf("%s\n", ok ? "every run kept its pace" : "SOME RUN FAILED");

@@ -27,12 +27,13 @@ void TerminalLines::Add(std::string_view line) {
     text_.clear();
     ends_.clear();
     display_ = 0;
-    return;
+  } else {
+    text_.append(line);
+    ends_.push_back(text_.size());
+    text_ += '\n';
+    display_ += taken;
   }
-  text_.append(line);
-  ends_.push_back(text_.size());
-  text_ += '\n';
-  display_ += taken;
+  if (onChange_) onChange_();
 }
 
 void TerminalLines::SetWidthInChars(int widthInChars) {

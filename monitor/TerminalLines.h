@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ class TerminalLines final : public LineList {
   explicit TerminalLines(int widthInChars = kDesignedWidthInChars);
 
   void Add(std::string_view line) override;
+  // Called after every append, so that a view can draw without looking for changes on a timer.
+  void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
   // Only re-counts: the rule runs on appends, so a resize alone never empties the list.
   void SetWidthInChars(int widthInChars);
@@ -47,4 +50,5 @@ class TerminalLines final : public LineList {
   int width_;
   std::uint64_t revision_ = 0;
   std::uint64_t firstNumber_ = 0;
+  std::function<void()> onChange_;
 };

@@ -18,6 +18,9 @@ namespace {
 
 // About 25 refreshes a second: smooth to the eye, and each one costs the whole window a flush.
 constexpr int kRefreshMs = 40;
+// A change this close to a refresh's due time is drawn at once: a steady flow then rides on the
+// wake-ups its records bring instead of adding the timer's own. Never more than 33 a second.
+constexpr int kRefreshSlackMs = 10;
 constexpr int kDragScrollMs = 50;
 constexpr int kBarMs = 250;
 constexpr int kFontPixels = 13;
@@ -87,8 +90,11 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
   setPalette(colours);
 
   PrepareFont();
-  refresh_.setInterval(kRefreshMs);
+  refresh_.setSingleShot(true);
   connect(&refresh_, &QTimer::timeout, this, &TerminalView::RefreshIfChanged);
+  bar_.setSingleShot(true);
+  connect(&bar_, &QTimer::timeout, this, &TerminalView::UpdateBar);
+  lines_.SetOnChange([this] { ScheduleRefresh(); });
   dragScroll_.setInterval(kDragScrollMs);
   connect(&dragScroll_, &QTimer::timeout, this, &TerminalView::DragScroll);
 }
@@ -162,6 +168,7 @@ void TerminalView::Refresh() {
   const QRect oldCaret = caretRect_;
   shownRevision_ = lines_.Revision();
   shownOnce_ = true;
+  refreshed_.start();
   // A caret at the end stays there as lines come.
   const bool caretAtEnd = !selection_.HasSelection() && selection_.Caret() == grid_.End();
   grid_.Update(lines_);
@@ -205,11 +212,14 @@ QRect TerminalView::CaretRect() const {
   return QRectF(ColumnX(column), y, 1, rowHeight_).toAlignedRect();
 }
 
+void TerminalView::ScheduleRefresh() {
+  if (!isVisible() || refresh_.isActive()) return;
+  const qint64 wait = shownOnce_ ? kRefreshMs - refreshed_.elapsed() : 0;
+  refresh_.start(wait > kRefreshSlackMs ? int(wait) : 0);
+}
+
 void TerminalView::RefreshIfChanged() {
-  if (!shownOnce_ || lines_.Revision() != shownRevision_)
-    Refresh();
-  else if (barPending_ && barShown_.elapsed() >= kBarMs)
-    UpdateBar();
+  if (!shownOnce_ || lines_.Revision() != shownRevision_) Refresh();
 }
 
 void TerminalView::UpdateScroll() {
@@ -227,6 +237,7 @@ void TerminalView::UpdateScroll() {
   // 300-line rule makes jump about; a few times a second tells as much.
   if (Following() && barShown_.isValid() && barShown_.elapsed() < kBarMs) {
     barPending_ = true;
+    if (!bar_.isActive()) bar_.start(int(std::max<qint64>(0, kBarMs - barShown_.elapsed())));
     return;
   }
   UpdateBar();
@@ -243,6 +254,7 @@ void TerminalView::UpdateBar() {
   bar->setValue(int(top_));
   settingScroll_ = false;
   barPending_ = false;
+  bar_.stop();
   barShown_.start();
 }
 
@@ -288,12 +300,12 @@ void TerminalView::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
   FitLinesToWidth();
   Refresh();
-  refresh_.start();
 }
 
 void TerminalView::hideEvent(QHideEvent* event) {
   QAbstractScrollArea::hideEvent(event);
   refresh_.stop();
+  bar_.stop();
   dragScroll_.stop();
 }
 

@@ -61,6 +61,8 @@ class TerminalView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Draws changes at display rate, without a timer running while nothing changes.
+  void ScheduleRefresh();
   void RefreshIfChanged();
   void PrepareFont();
   void UpdateScroll();
@@ -81,6 +83,9 @@ class TerminalView : public QAbstractScrollArea {
   TerminalGrid grid_;
   TerminalSelection selection_;
   QTimer refresh_;
+  QElapsedTimer refreshed_;
+  // Brings a scroll bar held back while following up to date once the flow stops.
+  QTimer bar_;
   QTimer dragScroll_;
   std::uint64_t shownRevision_ = 0;
   bool shownOnce_ = false;

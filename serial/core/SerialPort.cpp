@@ -28,6 +28,7 @@ struct Cluster {
 struct Ticket {
   bool done = false;     // queued and its event has run
   bool dropped = false;  // the port closed before the GUI thread took it
+  bool wake = false;     // the worker holds bytes and needs to hear of done at once
 };
 
 constexpr uint32_t kCheckIntervalMs = 75;
@@ -360,7 +361,8 @@ struct TSerialPort::Impl {
       serial::IoResult r = dev.Read(buf, kReadChunk);
       if (stripNull) buf.erase(std::remove(buf.begin() + from, buf.end(), '\0'), buf.end());
       if (r.gone) return true;
-      if (r.bytes == 0 || r.failed) break;
+      // A short read took all the driver had; whatever comes later wakes the wait.
+      if (r.bytes < kReadChunk || r.failed) break;
     }
     return false;
   }
@@ -435,7 +437,7 @@ struct TSerialPort::Impl {
         buf.clear();
         readRequest = false;
         ref = clock.NowMs();
-        if (!Deliver(std::move(cl), id, dev, buf, gone)) return;
+        if (!Deliver(std::move(cl), id, dev, buf, ref, writing, gone)) return;
         continue;
       }
 
@@ -446,7 +448,8 @@ struct TSerialPort::Impl {
           PostWriteEnd(serial::PortEvent::kWriteFailed, writeTag, outPos, out.size());
         writing = false;
         std::string rest;
-        if (!buf.empty() && !Deliver(Cluster{std::move(buf), 0}, id, dev, rest, gone)) return;
+        if (!buf.empty() && !Deliver(Cluster{std::move(buf), 0}, id, dev, rest, ref, false, gone))
+          return;
         handOff.Post([this, alive = alive, id] {
           if (*alive && s.active && guiSession == id) Lose();
         });
@@ -476,8 +479,10 @@ struct TSerialPort::Impl {
 
   // Waits until the GUI thread has queued the cluster and run its event, or the port closes.
   // Meanwhile the line is drained into next: a driver's queue holds only a few kilobytes, and a
-  // fast sender would otherwise stall on every hand-off.
-  bool Deliver(Cluster cl, uint64_t id, serial::Device& dev, std::string& next, bool& gone) {
+  // fast sender would otherwise stall on every hand-off. ref is kept as the main loop keeps it:
+  // the last time the line was seen empty. writing: a write is under way in the main loop.
+  bool Deliver(Cluster cl, uint64_t id, serial::Device& dev, std::string& next, uint32_t& ref,
+               bool writing, bool& gone) {
     auto t = std::make_shared<Ticket>();
     {
       std::lock_guard lk(mu);
@@ -488,19 +493,22 @@ struct TSerialPort::Impl {
       if (*alive) TakeOnGui(*t, std::move(cl));
     });
     auto settled = [&] { return t->done || liveSession != id; };
-    const size_t before = next.size();
     for (;;) {
-      if (!gone && next.size() < kHoldLimit) gone |= Drain(dev, next);
       std::unique_lock lk(mu);
       if (settled()) break;
-      if (next.size() > before && next.size() < kHoldLimit && !gone) {
-        // Bytes are flowing: sleep on the line, which the GUI thread's answer also wakes.
-        lk.unlock();
-        if (dev.Wait(kCheckIntervalMs, false) & serial::kWaitHangUp) gone = true;
+      if (gone || next.size() >= kHoldLimit) {
+        // Nothing more is read: only the answer can come.
+        cv.wait_for(lk, std::chrono::milliseconds(kCheckIntervalMs), settled);
         continue;
       }
-      cv.wait_for(lk, std::chrono::milliseconds(1), settled);
-      if (settled()) break;
+      // Sleep on the line. With nothing held and nothing being written, the answer need not
+      // wake the worker: the next byte does, and so does every request the main loop serves.
+      t->wake = writing || !next.empty();
+      lk.unlock();
+      if (next.empty()) ref = clock.NowMs();
+      const unsigned w = dev.Wait(kCheckIntervalMs, false);
+      if (w & serial::kWaitHangUp) gone = true;
+      if (w & (serial::kWaitReadable | serial::kWaitHangUp)) gone |= Drain(dev, next);
     }
     std::lock_guard lk(mu);
     if (ticket == t) ticket.reset();
@@ -518,12 +526,15 @@ struct TSerialPort::Impl {
       Impl* d;
       Ticket& t;
       ~Done() {
+        bool wake = false;
         {
           std::lock_guard lk(d->mu);
           t.done = true;
+          // A send asked for meanwhile (say by the handler itself) must not wait for a byte.
+          wake = t.wake || d->pendingWrite.has_value();
         }
         d->cv.notify_all();
-        if (d->device) d->device->Wake();
+        if (wake && d->device) d->device->Wake();
       }
     } done{this, t};
     queue.push_back(std::move(cl));

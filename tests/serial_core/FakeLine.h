@@ -1,7 +1,8 @@
 // A simulated line for the link's rules: a fake device whose time moves only when the worker
 // waits on it, a fake clock reading that time, and a store in memory (the hand-off the test
 // thread pumps is tests/support's). Time runs up to a horizon the test sets and then stands, so the
-// worker idles.
+// worker idles. It also stands while the GUI thread's side has work, which takes no simulated
+// time.
 #pragma once
 
 #include <condition_variable>
@@ -34,6 +35,7 @@ struct SimTime {
   uint64_t now = 0;  // ms since the start
   uint64_t horizon = 10000;
   uint32_t base = 0;  // tick count at the start
+  std::function<bool()> guiBusy;
 };
 
 class SimClock : public serial::Clock {
@@ -152,6 +154,12 @@ class SimDevice : public serial::Device {
     if (l_.woken) {
       l_.woken = false;
       return serial::kWaitWoken;
+    }
+    if (t_.guiBusy && t_.guiBusy()) {
+      t_.cv.wait_for(lk, std::chrono::milliseconds(1));
+      bool woken = l_.woken;
+      l_.woken = false;
+      return woken ? serial::kWaitWoken : serial::kWaitTimeout;
     }
     uint64_t target = t_.now + timeoutMs;
     uint64_t event = UINT64_MAX;

@@ -2,6 +2,7 @@
 // time-outs, closing under load and the bit rate the line takes.
 #include "LinePairBody.h"
 
+#include <chrono>
 #include <thread>
 
 namespace linepair {
@@ -65,6 +66,24 @@ TEST_P(OnLinePair, QuietLineClosesCluster) {
   ASSERT_TRUE(line.peer->Write(std::string("he\0lo\xFF", 6)));
   ASSERT_TRUE(handOff.PumpUntil([&] { return !clusters.empty(); }));
   EXPECT_EQ(clusters[0], std::string("he\0lo\xFF", 6));
+}
+
+// A reply sent by the handler leaves as the handler returns, though no byte follows to wake the
+// port: it must not wait for the next line check.
+TEST_P(OnLinePair, HandlerReplyLeavesAtOnce) {
+  std::chrono::steady_clock::time_point returned;
+  port->OnRxClusterEvent = [&](TSerialPort* p) {
+    clusters.push_back(p->TakeNextCluster());
+    p->Send("pong");
+    // Time for the worker to see the send and find the cluster not yet taken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    returned = std::chrono::steady_clock::now();
+  };
+  port->SetActive(true);
+  ASSERT_TRUE(line.peer->Write("ping"));
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !clusters.empty(); }));
+  EXPECT_EQ(ReadExactly(4, 2000), "pong");
+  EXPECT_LT(std::chrono::steady_clock::now() - returned, std::chrono::milliseconds(40));
 }
 
 TEST_P(OnLinePair, ClusterSizeCutsALongBurst) {

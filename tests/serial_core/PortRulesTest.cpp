@@ -26,6 +26,7 @@ class PortRules : public ::testing::Test {
   void SetUp() override { Make(); }
 
   void Make() {
+    time.guiBusy = [this] { return !handOff.Idle(); };
     port = std::make_unique<TSerialPort>(std::make_unique<fake::SimFactory>(time, lines), clock,
                                          handOff, store);
     port->OnRxClusterEvent = [this](TSerialPort* p) {

@@ -2,6 +2,7 @@
 // when it pumps.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,7 @@ class PumpedHandOff : public serial::HandOff {
   void Post(std::function<void()> fn) override {
     {
       std::lock_guard lk(mu_);
+      ++unfinished_;
       posted_.push_back(std::move(fn));
     }
     cv_.notify_all();
@@ -49,13 +51,18 @@ class PumpedHandOff : public serial::HandOff {
         posted_.pop_front();
       }
       fn();
+      --unfinished_;
     }
   }
+
+  // Nothing posted is waiting or running.
+  bool Idle() const { return unfinished_ == 0; }
 
  private:
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> posted_;
+  std::atomic<std::size_t> unfinished_{0};
 };
 
 }  // namespace support
