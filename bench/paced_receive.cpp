@@ -11,7 +11,6 @@
 // terminal window shown (the script gives an xdotool click on the Terminal button).
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,24 +37,6 @@ constexpr double kWarmUpSeconds = 2;
 
 // User + system time of every thread of a process, in nanoseconds; the scheduler's own count,
 // finer than the clock ticks /proc/PID/stat gives.
-// The program and its plain reader share one processor, so that they meet the same steal and
-// clock of a shared virtual machine; the writer runs on the others.
-void ToMeasuredCpu() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(std::max(0, int(sysconf(_SC_NPROCESSORS_ONLN)) - 1), &set);
-  sched_setaffinity(0, sizeof set, &set);
-}
-
-void AwayFromMeasuredCpu() {
-  const int n = int(sysconf(_SC_NPROCESSORS_ONLN));
-  if (n < 2) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int c = 0; c < n - 1; ++c) CPU_SET(c, &set);
-  sched_setaffinity(0, sizeof set, &set);
-}
-
 double CpuSeconds(pid_t pid) {
   double ns = 0;
   std::error_code error;
@@ -78,6 +59,16 @@ struct Figures {
   std::size_t bytes = 0;
   double seconds = 0;
   bool ok = false;
+  // CPU seconds of each whole second of the span. A shared virtual machine charges a process
+  // for the time its processor was taken away from it while it ran, in bursts that can swamp a
+  // whole run; the median second shows the program's own cost.
+  std::vector<double> perSecond;
+  double Median() const {
+    if (perSecond.empty()) return 0;
+    std::vector<double> v = perSecond;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  }
 };
 
 // A receiving process and the master end that feeds it.
@@ -87,6 +78,7 @@ struct Receiver {
   std::size_t sent = 0;
   double cpuStart = 0;
   std::size_t sentStart = 0;
+  double cpuMark = 0;
   Figures f;
 };
 
@@ -105,8 +97,14 @@ bool Paced(const std::vector<Receiver*>& receivers, long baud, double seconds) {
     if (b == warmBursts + 1) {
       start = std::chrono::steady_clock::now();
       for (Receiver* r : receivers) {
-        r->cpuStart = CpuSeconds(r->pid);
+        r->cpuStart = r->cpuMark = CpuSeconds(r->pid);
         r->sentStart = r->sent;
+      }
+    } else if (b > warmBursts && (b - warmBursts - 1) % 100 == 0) {
+      for (Receiver* r : receivers) {
+        const double now = CpuSeconds(r->pid);
+        r->f.perSecond.push_back(now - r->cpuMark);
+        r->cpuMark = now;
       }
     }
     const std::size_t n = DueBy(b, baud) - DueBy(b - 1, baud);
@@ -152,7 +150,6 @@ class PlainReader {
     if (!p_.ok()) return;
     r.pid = fork();
     if (r.pid == 0) {
-      ToMeasuredCpu();
       p_.CloseMaster();
       std::string buf(16384, '\0');
       std::size_t got = 0;
@@ -213,7 +210,6 @@ void Program(const std::string& program, const std::string& show, long baud, dou
 
   const pid_t child = fork();
   if (child == 0) {
-    ToMeasuredCpu();
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     execl(program.c_str(), program.c_str(), nullptr);
     _exit(127);
@@ -265,14 +261,14 @@ int main(int argc, char* argv[]) {
   for (int i = 4; i < argc; ++i) bauds.push_back(std::atol(argv[i]));
   if (bauds.empty()) bauds = {921600, 3000000};
 
-  AwayFromMeasuredCpu();
   bool ok = true;
   std::printf("paced receive, %.0f s measured per run after %.0f s of warm-up, 10 ms bursts\n",
               seconds, kWarmUpSeconds);
   const auto print = [](const char* what, const Figures& f) {
-    std::printf("  %-27s %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core)\n", what,
-                f.cpu, double(f.bytes) / 1e6, f.seconds, PerMB(f),
-                100 * f.cpu / std::max(f.seconds, 1e-9));
+    std::printf("  %-27s %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core, median "
+                "second %.2f%%)\n",
+                what, f.cpu, double(f.bytes) / 1e6, f.seconds, PerMB(f),
+                100 * f.cpu / std::max(f.seconds, 1e-9), 100 * f.Median());
   };
   for (long baud : bauds) {
     // The same program with its terminal never shown: what receiving costs before any drawing.
@@ -288,6 +284,10 @@ int main(int argc, char* argv[]) {
     if (PerMB(plain) > 0 && PerMB(unseenPlain) > 0) {
       std::printf("  ratio to plain per MB: %.1f terminal shown (target <= 5), %.1f hidden\n",
                   PerMB(prog) / PerMB(plain), PerMB(unseen) / PerMB(unseenPlain));
+    }
+    if (plain.Median() > 0 && unseenPlain.Median() > 0) {
+      std::printf("  ratio of median seconds:  %.1f terminal shown, %.1f hidden\n",
+                  prog.Median() / plain.Median(), unseen.Median() / unseenPlain.Median());
     }
   }
   std::printf("%s\n", ok ? "every run kept its pace" : "SOME RUN FAILED");
