@@ -49,6 +49,27 @@ double CpuSeconds(pid_t pid) {
   return ns / 1e9;
 }
 
+// Times any thread of a process went to sleep, so woke up again: a count that a loaded virtual
+// machine does not blur, and in one the largest part of a light receiver's cost.
+double Switches(pid_t pid) {
+  double n = 0;
+  std::error_code error;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream status(task.path() / "status");
+    std::string key;
+    double value = 0;
+    while (status >> key) {
+      if (key == "voluntary_ctxt_switches:") {
+        if (status >> value) n += value;
+      } else {
+        status.ignore(1 << 20, '\n');
+      }
+    }
+  }
+  return n;
+}
+
 // Bytes the line delivers by the end of the nth 10 ms burst: 10 bits a byte (8N1).
 std::size_t DueBy(long burst, long baud) {
   return std::size_t(double(burst) * double(baud) / 10.0 / 100.0);
@@ -59,6 +80,7 @@ struct Figures {
   std::size_t bytes = 0;
   double seconds = 0;
   bool ok = false;
+  double switches = 0;  // over the measured span
   // CPU seconds of each whole second of the span. A shared virtual machine charges a process
   // for the time its processor was taken away from it while it ran, in bursts that can swamp a
   // whole run; the median second shows the program's own cost.
@@ -79,6 +101,7 @@ struct Receiver {
   double cpuStart = 0;
   std::size_t sentStart = 0;
   double cpuMark = 0;
+  double switchesStart = 0;
   Figures f;
 };
 
@@ -98,6 +121,7 @@ bool Paced(const std::vector<Receiver*>& receivers, long baud, double seconds) {
       start = std::chrono::steady_clock::now();
       for (Receiver* r : receivers) {
         r->cpuStart = r->cpuMark = CpuSeconds(r->pid);
+        r->switchesStart = Switches(r->pid);
         r->sentStart = r->sent;
       }
     } else if (b > warmBursts && (b - warmBursts - 1) % 100 == 0) {
@@ -136,6 +160,7 @@ bool Paced(const std::vector<Receiver*>& receivers, long baud, double seconds) {
   if (!ok) std::printf("  %ld of %ld bursts went out late\n", late, bursts);
   for (Receiver* r : receivers) {
     r->f.cpu = CpuSeconds(r->pid) - r->cpuStart;
+    r->f.switches = Switches(r->pid) - r->switchesStart;
     r->f.seconds = span;
     r->f.bytes = r->sent - r->sentStart;
     r->f.ok = ok;
@@ -265,10 +290,12 @@ int main(int argc, char* argv[]) {
   std::printf("paced receive, %.0f s measured per run after %.0f s of warm-up, 10 ms bursts\n",
               seconds, kWarmUpSeconds);
   const auto print = [](const char* what, const Figures& f) {
-    std::printf("  %-27s %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core, median "
-                "second %.2f%%)\n",
-                what, f.cpu, double(f.bytes) / 1e6, f.seconds, PerMB(f),
-                100 * f.cpu / std::max(f.seconds, 1e-9), 100 * f.Median());
+    std::printf(
+        "  %-27s %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core, median "
+        "second %.2f%%), %.0f wake-ups a second\n",
+        what, f.cpu, double(f.bytes) / 1e6, f.seconds, PerMB(f),
+        100 * f.cpu / std::max(f.seconds, 1e-9), 100 * f.Median(),
+        f.switches / std::max(f.seconds, 1e-9));
   };
   for (long baud : bauds) {
     // The same program with its terminal never shown: what receiving costs before any drawing.
@@ -284,6 +311,10 @@ int main(int argc, char* argv[]) {
     if (PerMB(plain) > 0 && PerMB(unseenPlain) > 0) {
       std::printf("  ratio to plain per MB: %.1f terminal shown (target <= 5), %.1f hidden\n",
                   PerMB(prog) / PerMB(plain), PerMB(unseen) / PerMB(unseenPlain));
+    }
+    if (plain.switches > 0 && unseenPlain.switches > 0) {
+      std::printf("  ratio of wake-ups:         %.1f terminal shown, %.1f hidden\n",
+                  prog.switches / plain.switches, unseen.switches / unseenPlain.switches);
     }
     if (plain.Median() > 0 && unseenPlain.Median() > 0) {
       std::printf("  ratio of median seconds:  %.1f terminal shown, %.1f hidden\n",

@@ -18,6 +18,9 @@ namespace {
 
 // About 25 refreshes a second: smooth to the eye, and each one costs the whole window a flush.
 constexpr int kRefreshMs = 40;
+// While whole screens go by between refreshes nothing can be read in passing, so, as terminals do
+// under a flood, the view refreshes half as often; it scrolls smoothly again once the flow eases.
+constexpr int kFloodRefreshMs = 80;
 // A change this close to a refresh's due time is drawn at once: a steady flow then rides on the
 // wake-ups its records bring instead of adding the timer's own. Never more than 33 a second.
 constexpr int kRefreshSlackMs = 10;
@@ -178,6 +181,13 @@ void TerminalView::Refresh() {
   // The lines the operator was looking at are gone: the view takes up the newest again.
   if (!grid_.Holds(topLine_) || (held && !selection_.HasSelection())) atBottom_ = true;
   UpdateScroll();
+  // Rows of lines that came since the last refresh; all of them once older lines were deleted.
+  std::size_t newRows = 0;
+  if (grid_.Holds(oldEndLine))
+    newRows = grid_.Rows() - grid_.FirstRowOf(oldEndLine);
+  else if (oldEndLine < grid_.FirstNumber())
+    newRows = grid_.Rows();
+  flooded_ = Following() && newRows >= VisibleRows();
   // Lines never change once added: what was drawn is moved along and only rows of new lines
   // are drawn, unless the rows themselves changed (a new width, lines deleted, a selection).
   const QSize size = viewport()->size();
@@ -214,7 +224,8 @@ QRect TerminalView::CaretRect() const {
 
 void TerminalView::ScheduleRefresh() {
   if (!isVisible() || refresh_.isActive()) return;
-  const qint64 wait = shownOnce_ ? kRefreshMs - refreshed_.elapsed() : 0;
+  const qint64 wait =
+      shownOnce_ ? (flooded_ ? kFloodRefreshMs : kRefreshMs) - refreshed_.elapsed() : 0;
   refresh_.start(wait > kRefreshSlackMs ? int(wait) : 0);
 }
 

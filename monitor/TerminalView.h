@@ -84,6 +84,8 @@ class TerminalView : public QAbstractScrollArea {
   TerminalSelection selection_;
   QTimer refresh_;
   QElapsedTimer refreshed_;
+  // The last refresh brought a screenful or more of new rows while following.
+  bool flooded_ = false;
   // Brings a scroll bar held back while following up to date once the flow stops.
   QTimer bar_;
   QTimer dragScroll_;

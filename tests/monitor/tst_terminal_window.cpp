@@ -445,6 +445,16 @@ void TestTerminalWindow::refreshesOnlyOnChange() {
   const std::uint64_t drawn = view.Paints() - paints;
   QVERIFY2(drawn >= 3 && drawn <= 600 / 33 + 4, qPrintable(QString::number(drawn)));
 
+  // Whole screens between refreshes: half as many.
+  paints = view.Paints();
+  flow.restart();
+  while (flow.elapsed() < 800) {
+    AppendReceived(lines, QByteArray(600, 'f'));
+    QTest::qWait(2);
+  }
+  const std::uint64_t flooded = view.Paints() - paints;
+  QVERIFY2(flooded >= 3 && flooded <= 800 / 70 + 3, qPrintable(QString::number(flooded)));
+
   window_->hide();
   QTest::qWait(100);
   paints = view.Paints();
