@@ -35,39 +35,42 @@ namespace {
 constexpr long kBurstNs = 10'000'000;
 constexpr double kWarmUpSeconds = 2;
 
-// User + system time of every thread of a process, in nanoseconds; the scheduler's own count,
-// finer than the clock ticks /proc/PID/stat gives.
-double CpuSeconds(pid_t pid) {
-  double ns = 0;
+// The sum over every thread of a process of what read takes from the thread's /proc folder.
+template <class Read>
+double OverThreads(pid_t pid, Read read) {
+  double sum = 0;
   std::error_code error;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream stat(task.path() / "schedstat");
-    double onCpu = 0;
-    if (stat >> onCpu) ns += onCpu;
-  }
-  return ns / 1e9;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    sum += read(task.path());
+  return sum;
+}
+
+// User + system time of a process, in seconds; the scheduler's own count, finer than the clock
+// ticks /proc/PID/stat gives.
+double CpuSeconds(pid_t pid) {
+  return OverThreads(pid,
+                     [](const std::filesystem::path& task) {
+                       std::ifstream stat(task / "schedstat");
+                       double ns = 0;
+                       return stat >> ns ? ns : 0.0;
+                     }) /
+         1e9;
 }
 
 // Times any thread of a process went to sleep, so woke up again: a count that a loaded virtual
 // machine does not blur, and in one the largest part of a light receiver's cost.
 double Switches(pid_t pid) {
-  double n = 0;
-  std::error_code error;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream status(task.path() / "status");
+  return OverThreads(pid, [](const std::filesystem::path& task) {
+    std::ifstream status(task / "status");
     std::string key;
     double value = 0;
     while (status >> key) {
-      if (key == "voluntary_ctxt_switches:") {
-        if (status >> value) n += value;
-      } else {
-        status.ignore(1 << 20, '\n');
-      }
+      if (key == "voluntary_ctxt_switches:") return status >> value ? value : 0.0;
+      status.ignore(1 << 20, '\n');
     }
-  }
-  return n;
+    return 0.0;
+  });
 }
 
 // Bytes the line delivers by the end of the nth 10 ms burst: 10 bits a byte (8N1).

@@ -4,6 +4,9 @@
 # at the same pace in the same run. Not part of the test suite.
 #   bench/paced_receive.sh [seconds] [program]   (default 20 s, the program built here)
 # Needs Xvfb and xdotool (to click the Terminal button).
+# PACED_LOAD=1 keeps every processor busy at the lowest priority meanwhile. On a virtual machine
+# waking an idle processor costs far more than the work a light receiver does, and varies from
+# run to run; with the processors kept awake the figures hold still enough to compare builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -16,11 +19,20 @@ done
 ninja -C "$build" -j2 tovik bench_paced_receive >/dev/null
 program=${2:-$build/composer/tovik}
 
+load=()
+stop_load() { for pid in "${load[@]}"; do kill "$pid" 2>/dev/null; done; }
+if [ "${PACED_LOAD:-0}" = 1 ]; then
+  for _ in $(seq "$(nproc)"); do
+    nice -n 19 sh -c 'while :; do :; done' &
+    load+=($!)
+  done
+fi
+
 display=99
 while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
 Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
+trap 'stop_load; kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
 export DISPLAY=:$display QT_QPA_PLATFORM=xcb
 
