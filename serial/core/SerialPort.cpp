@@ -361,8 +361,7 @@ struct TSerialPort::Impl {
       serial::IoResult r = dev.Read(buf, kReadChunk);
       if (stripNull) buf.erase(std::remove(buf.begin() + from, buf.end(), '\0'), buf.end());
       if (r.gone) return true;
-      // A short read took all the driver had; whatever comes later wakes the wait.
-      if (r.bytes < kReadChunk || r.failed) break;
+      if (r.bytes == 0 || r.failed) break;
     }
     return false;
   }
