@@ -28,7 +28,7 @@ struct Cluster {
 struct Ticket {
   bool done = false;     // queued and its event has run
   bool dropped = false;  // the port closed before the GUI thread took it
-  bool wake = false;     // the worker holds bytes and needs to hear of done at once
+  bool wake = false;     // the worker holds bytes or is writing: it must hear of done at once
 };
 
 constexpr uint32_t kCheckIntervalMs = 75;
