@@ -23,10 +23,13 @@ class PortRules : public ::testing::Test {
   std::vector<Got> got;
   std::unique_ptr<TSerialPort> port;
 
-  void SetUp() override { Make(); }
+  void SetUp() override {
+    // Set before any worker runs: the simulated device reads it on the worker thread.
+    time.guiBusy = [this] { return !handOff.Idle(); };
+    Make();
+  }
 
   void Make() {
-    time.guiBusy = [this] { return !handOff.Idle(); };
     port = std::make_unique<TSerialPort>(std::make_unique<fake::SimFactory>(time, lines), clock,
                                          handOff, store);
     port->OnRxClusterEvent = [this](TSerialPort* p) {
