@@ -17,6 +17,16 @@ function(tovik_configure_version_strings target out_var)
   set(${out_var} "${path}" PARENT_SCOPE)
 endfunction()
 
+# Tells a test of the version reader what it should find: the version text and its four numbers.
+function(tovik_expect_version target)
+  target_compile_definitions(${target} PRIVATE
+    VERSION_TEXT="${TOVIK_VERSION_TEXT}"
+    VERSION_MAJOR="${PROJECT_VERSION_MAJOR}"
+    VERSION_MINOR="${PROJECT_VERSION_MINOR}"
+    VERSION_PATCH="${PROJECT_VERSION_PATCH}"
+    VERSION_TWEAK="${PROJECT_VERSION_TWEAK}")
+endfunction()
+
 # Places the version block into <target>'s ELF section.
 function(tovik_add_version_block target)
   tovik_configure_version_strings(${target} strings)
