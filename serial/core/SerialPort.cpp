@@ -1,17 +1,12 @@
 #include "serial/core/SerialPort.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
 #include <thread>
 
-#include "serial/core/Clock.h"
 #include "serial/core/Device.h"
-#include "serial/core/HandOff.h"
 #include "serial/core/LinkRules.h"
+#include "serial/core/PortWorker.h"
 #include "serial/core/SettingsCodec.h"
 #include "serial/core/SettingsStore.h"
 
@@ -19,37 +14,19 @@ using serial::PortSettings;
 
 namespace {
 
-struct Cluster {
-  std::string bytes;
-  uint32_t errorState = 0;
-};
-
-// One cluster on its way to the GUI thread.
-struct Ticket {
-  bool done = false;     // queued and its event has run
-  bool dropped = false;  // the port closed before the GUI thread took it
-  bool wake = false;     // the worker holds bytes or is writing: it must hear of done at once
-};
-
-constexpr uint32_t kCheckIntervalMs = 75;
-// How often a watched name is looked for: a returning device opens well within a second, and
-// the idle program stays asleep between looks.
-constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 constexpr auto kCloseWait = std::chrono::milliseconds(1125);
-constexpr size_t kReadChunk = 16384;
-constexpr int kReadsPerDrain = 16;
-// What the worker holds for the next cluster while the GUI thread is busy; past it the driver's
-// own queue (and the sender's flow control) takes over.
-constexpr size_t kHoldLimit = size_t(4) << 20;
 
 }  // namespace
 
-struct TSerialPort::Impl {
+// The GUI thread's side of the port; the worker's is PortWorker.
+struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   Impl(TSerialPort* owner, std::unique_ptr<serial::DeviceFactory> devices, serial::Clock& clock,
        serial::HandOff& handOff, serial::SettingsStore& store)
       : owner(owner), devices(std::move(devices)), clock(clock), handOff(handOff), store(store) {
     Publish();
-    worker = std::thread([this] { WorkerMain(); });
+    worker = std::thread([this] {
+      serial::PortWorker(*this, *this->devices, this->clock, this->handOff, *this, alive).Run();
+    });
   }
 
   TSerialPort* owner;
@@ -64,39 +41,9 @@ struct TSerialPort::Impl {
   serial::OpenFailure failure;
   serial::Refused refused = serial::Refused::kNone;
   bool watching = false;
-  std::shared_ptr<serial::Device> device;
-  std::deque<Cluster> queue;
+  std::deque<serial::Cluster> queue;
   uint64_t guiSession = 0;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-
-  // Read by the worker without locks.
-  std::atomic<uint16_t> clusterSize{0};
-  std::atomic<uint32_t> rtoChar{0};
-  std::atomic<uint16_t> rtoExtra{0};
-  std::atomic<bool> stripNull{false};
-  std::atomic<bool> readRequest{false};
-  std::atomic<bool> sendInProgress{false};
-  std::atomic<uint64_t> liveSession{0};  // 0: the port is closed or closing
-
-  // Shared with the worker under mu.
-  std::mutex mu;
-  std::condition_variable cv;
-  bool quit = false;
-  bool sessionPending = false;
-  bool sessionRunning = false;
-  uint64_t sessionCounter = 0;
-  std::shared_ptr<Ticket> ticket;
-  std::optional<std::string> pendingWrite;
-  uint32_t pendingTimeoutMs = 0;
-  int64_t pendingTag = 0;
-  // The watch for a returning device: the worker looks for watchName while watch holds.
-  bool watch = false;
-  std::string watchName;
-  uint64_t watchGen = 0;
-  bool retryPosted = false;
-  // After a loss the name must first be seen gone: a node that stays (a pty whose peer ended
-  // while another still holds it) would otherwise be reopened and lost again without end.
-  bool watchSawAbsent = false;
 
   std::thread worker;
 
@@ -229,9 +176,9 @@ struct TSerialPort::Impl {
     if (wasOpen) Raise(serial::PortEvent::kClosed);
   }
 
-  // The device went: the port is closed and its name watched.
-  void Lose() {
-    if (!s.active) return;
+  // The device of session went: the port is closed and its name watched.
+  void Lose(uint64_t session) override {
+    if (!s.active || guiSession != session) return;
     CloseDevice();
     state = serial::PortState::kLost;
     StartWatch(true);
@@ -264,7 +211,7 @@ struct TSerialPort::Impl {
   }
 
   // The worker saw the watched name: one try, with the same settings.
-  void Retry(uint64_t gen) {
+  void Retry(uint64_t gen) override {
     {
       std::lock_guard lk(mu);
       retryPosted = false;
@@ -297,10 +244,10 @@ struct TSerialPort::Impl {
     device->Purge();
     sendInProgress = false;
     device.reset();  // a worker that did not let go in time closes it when it does
-    if (unsent) RaiseWriteEnd(serial::PortEvent::kWriteFailed, unsentTag, 0, unsent->size());
+    if (unsent) WriteEnded(serial::PortEvent::kWriteFailed, unsentTag, 0, unsent->size());
   }
 
-  void RaiseWriteEnd(serial::PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) {
+  void WriteEnded(serial::PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) override {
     serial::PortEvent e;
     e.kind = kind;
     e.sendTag = tag;
@@ -309,221 +256,14 @@ struct TSerialPort::Impl {
     Raise(e);
   }
 
-  // ---- worker thread ----
-
-  void WorkerMain() {
-    std::unique_lock lk(mu);
-    for (;;) {
-      if (!quit && !sessionPending && watch) {
-        Watch(lk);
-        continue;
-      }
-      cv.wait(lk, [&] { return quit || sessionPending || watch; });
-      if (quit) return;
-      if (!sessionPending) continue;
-      sessionPending = false;
-      std::shared_ptr<serial::Device> dev = device;
-      uint64_t id = liveSession;
-      sessionRunning = true;
-      lk.unlock();
-      if (dev) RunSession(*dev, id);
-      dev.reset();
-      lk.lock();
-      sessionRunning = false;
-      cv.notify_all();
-    }
-  }
-
-  // One look for the watched name after a sleep; the GUI thread is asked to try it when it is
-  // there. Called and returns with mu held.
-  void Watch(std::unique_lock<std::mutex>& lk) {
-    const uint64_t gen = watchGen;
-    if (cv.wait_for(lk, kWatchInterval, [&] { return quit || sessionPending || watchGen != gen; }))
-      return;
-    if (retryPosted) return;
-    const std::string name = watchName;
-    lk.unlock();
-    const bool present = devices->Present(name);
-    lk.lock();
-    if (watchGen != gen) return;
-    if (!present) watchSawAbsent = true;
-    if (!present || !watchSawAbsent || !watch || retryPosted) return;
-    retryPosted = true;
-    handOff.Post([this, alive = alive, gen] {
-      if (*alive) Retry(gen);
-    });
-  }
-
-  // Reads what the driver holds into buf; true when the device has gone.
-  bool Drain(serial::Device& dev, std::string& buf) {
-    for (int i = 0; i < kReadsPerDrain; ++i) {
-      size_t from = buf.size();
-      serial::IoResult r = dev.Read(buf, kReadChunk);
-      if (stripNull) buf.erase(std::remove(buf.begin() + from, buf.end(), '\0'), buf.end());
-      if (r.gone) return true;
-      if (r.bytes == 0 || r.failed) break;
-    }
-    return false;
-  }
-
-  void RunSession(serial::Device& dev, uint64_t id) {
-    auto stopping = [&] { return liveSession != id; };
-    std::string buf;
-    std::string out;
-    size_t outPos = 0;
-    uint32_t writeStart = 0, writeTimeout = 0;
-    int64_t writeTag = 0;
-    bool writing = false, gone = false;
-    // A write cut short by a close is told too: its bytes did not all leave.
-    struct Unfinished {
-      Impl* d;
-      const bool& writing;
-      const std::string& out;
-      const size_t& outPos;
-      const int64_t& tag;
-      ~Unfinished() {
-        if (writing && outPos < out.size())
-          d->PostWriteEnd(serial::PortEvent::kWriteFailed, tag, outPos, out.size());
-      }
-    } unfinished{this, writing, out, outPos, writeTag};
-    uint32_t ref = clock.NowMs();
-
-    while (!stopping()) {
-      if (!writing) {
-        std::lock_guard lk(mu);
-        if (pendingWrite) {
-          out = std::move(*pendingWrite);
-          pendingWrite.reset();
-          writeTimeout = pendingTimeoutMs;
-          writeTag = pendingTag;
-          writing = true;
-          outPos = 0;
-          writeStart = clock.NowMs();
-        }
-      }
-      if (writing) {
-        serial::IoResult w = dev.Write(out.data() + outPos, out.size() - outPos);
-        outPos += w.bytes;
-        gone |= w.gone;
-        if (outPos == out.size() || w.failed || w.gone ||
-            clock.NowMs() - writeStart >= writeTimeout) {
-          if (outPos < out.size())
-            PostWriteEnd(w.failed || w.gone ? serial::PortEvent::kWriteFailed
-                                            : serial::PortEvent::kWriteTimedOut,
-                         writeTag, outPos, out.size());
-          writing = false;
-          out.clear();
-          sendInProgress = false;
-        }
-      }
-
-      gone |= Drain(dev, buf);
-      serial::LineCheck c = dev.Check();
-      gone |= c.gone;
-      size_t n = buf.size() + c.waiting;
-      uint32_t now = clock.NowMs();
-      if (n == 0) {
-        ref = now;
-      } else if (serial::ClusterDue({.bytes = n,
-                                     .waitedMs = now - ref,
-                                     .errorFlags = c.errorFlags,
-                                     .readRequest = readRequest,
-                                     .clusterSize = clusterSize,
-                                     .rtoCharUs = rtoChar,
-                                     .rtoExtraMs = rtoExtra})) {
-        gone |= Drain(dev, buf);
-        Cluster cl{std::move(buf), c.errorFlags};
-        buf.clear();
-        readRequest = false;
-        ref = clock.NowMs();
-        if (!Deliver(std::move(cl), id, dev, buf, ref, writing, gone)) return;
-        continue;
-      }
-
-      if (gone) {
-        // A write under way is told first, then what came before the device went is handed
-        // over, then the port closes.
-        if (writing && outPos < out.size())
-          PostWriteEnd(serial::PortEvent::kWriteFailed, writeTag, outPos, out.size());
-        writing = false;
-        std::string rest;
-        if (!buf.empty() && !Deliver(Cluster{std::move(buf), 0}, id, dev, rest, ref, false, gone))
-          return;
-        handOff.Post([this, alive = alive, id] {
-          if (*alive && s.active && guiSession == id) Lose();
-        });
-        return;
-      }
-
-      uint64_t timeout = kCheckIntervalMs;
-      if (n > 0) {
-        uint64_t due = serial::QuietLineDueAfterMs(n, rtoChar, rtoExtra);
-        uint32_t waited = now - ref;
-        timeout = std::min<uint64_t>(timeout, due > waited ? due - waited : 0);
-      }
-      if (writing) {
-        uint32_t spent = clock.NowMs() - writeStart;
-        timeout = std::min<uint64_t>(timeout, writeTimeout > spent ? writeTimeout - spent : 0);
-      }
-      unsigned w = dev.Wait(uint32_t(timeout), writing);
-      if (w & serial::kWaitHangUp) gone = true;
-    }
-  }
-
-  void PostWriteEnd(serial::PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) {
-    handOff.Post([this, alive = alive, kind, tag, sent, total] {
-      if (*alive) RaiseWriteEnd(kind, tag, sent, total);
-    });
-  }
-
-  // Waits until the GUI thread has queued the cluster and run its event, or the port closes.
-  // Meanwhile the line is drained into next: a driver's queue holds only a few kilobytes, and a
-  // fast sender would otherwise stall on every hand-off. ref is kept as the main loop keeps it:
-  // the last time the line was seen empty. writing: a write is under way in the main loop.
-  bool Deliver(Cluster cl, uint64_t id, serial::Device& dev, std::string& next, uint32_t& ref,
-               bool writing, bool& gone) {
-    auto t = std::make_shared<Ticket>();
-    {
-      std::lock_guard lk(mu);
-      if (liveSession != id) return false;
-      ticket = t;
-    }
-    handOff.Post([this, t, alive = alive, cl = std::move(cl)]() mutable {
-      if (*alive) TakeOnGui(*t, std::move(cl));
-    });
-    auto settled = [&] { return t->done || liveSession != id; };
-    for (;;) {
-      std::unique_lock lk(mu);
-      if (settled()) break;
-      if (gone || next.size() >= kHoldLimit) {
-        // Nothing more is read: only the answer can come.
-        cv.wait_for(lk, std::chrono::milliseconds(kCheckIntervalMs), settled);
-        continue;
-      }
-      // Sleep on the line. With nothing held and nothing being written, the answer need not
-      // wake the worker: the next byte does, and so does every request the main loop serves.
-      t->wake = writing || !next.empty();
-      lk.unlock();
-      if (next.empty()) ref = clock.NowMs();
-      const unsigned w = dev.Wait(kCheckIntervalMs, false);
-      if (w & serial::kWaitHangUp) gone = true;
-      if (w & (serial::kWaitReadable | serial::kWaitHangUp)) gone |= Drain(dev, next);
-    }
-    std::lock_guard lk(mu);
-    if (ticket == t) ticket.reset();
-    return liveSession == id;
-  }
-
-  // ---- GUI thread ----
-
-  void TakeOnGui(Ticket& t, Cluster cl) {
+  void TakeCluster(serial::Ticket& t, serial::Cluster cl) override {
     {
       std::lock_guard lk(mu);
       if (t.dropped) return;
     }
     struct Done {
       Impl* d;
-      Ticket& t;
+      serial::Ticket& t;
       ~Done() {
         bool wake = false;
         {

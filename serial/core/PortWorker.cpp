@@ -1,0 +1,287 @@
+#include "serial/core/PortWorker.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
+#include "serial/core/HandOff.h"
+#include "serial/core/LinkRules.h"
+
+namespace serial {
+namespace {
+
+constexpr uint32_t kCheckIntervalMs = 75;
+// How often a watched name is looked for: a returning device opens well within a second, and
+// the idle program stays asleep between looks.
+constexpr auto kWatchInterval = std::chrono::milliseconds(250);
+constexpr size_t kReadChunk = 16384;
+constexpr int kReadsPerDrain = 16;
+// What the worker holds for the next cluster while the GUI thread is busy; past it the driver's
+// own queue (and the sender's flow control) takes over.
+constexpr size_t kHoldLimit = size_t(4) << 20;
+
+}  // namespace
+
+// One open port on the worker: from the GUI thread's open until its close or the device's loss.
+class PortWorker::Session {
+ public:
+  Session(PortWorker& w, Device& dev, uint64_t id)
+      : w_(w), sh_(w.sh_), dev_(dev), id_(id), ref_(w.clock_.NowMs()) {}
+  void Run();
+
+ private:
+  bool Stopping() const { return sh_.liveSession != id_; }
+  void TakePendingWrite();
+  void WriteOn();
+  bool Drain(std::string& into);
+  bool ClusterIsDue(size_t n, uint32_t now, uint32_t errorFlags) const;
+  bool CloseCluster(uint32_t errorFlags);
+  bool Deliver(Cluster cl);
+  bool StillDelivering(Ticket& t);
+  void HandOverAndLose();
+  void WaitForLine(size_t n, uint32_t now);
+  void TellUnfinishedWrite();
+  void PostWriteEnd(PortEvent::Kind kind, size_t sent);
+
+  PortWorker& w_;
+  WorkerShared& sh_;
+  Device& dev_;
+  const uint64_t id_;
+  std::string buf_;  // the cluster being gathered
+  std::string out_;  // the write under way, while writing_
+  size_t outPos_ = 0;
+  uint32_t writeStart_ = 0, writeTimeout_ = 0;
+  int64_t writeTag_ = 0;
+  bool writing_ = false, gone_ = false;
+  uint32_t ref_;  // when the line was last seen empty or the last cluster closed
+};
+
+PortWorker::PortWorker(WorkerShared& shared, DeviceFactory& devices, Clock& clock,
+                       HandOff& handOff, GuiSide& gui, std::shared_ptr<bool> alive)
+    : sh_(shared),
+      devices_(devices),
+      clock_(clock),
+      handOff_(handOff),
+      gui_(gui),
+      alive_(std::move(alive)) {}
+
+void PortWorker::Run() {
+  std::unique_lock lk(sh_.mu);
+  for (;;) {
+    if (!sh_.quit && !sh_.sessionPending && sh_.watch) {
+      Watch(lk);
+      continue;
+    }
+    sh_.cv.wait(lk, [&] { return sh_.quit || sh_.sessionPending || sh_.watch; });
+    if (sh_.quit) return;
+    if (sh_.sessionPending) RunPendingSession(lk);
+  }
+}
+
+// Called and returns with mu held; the GUI thread's close waits for sessionRunning to fall.
+void PortWorker::RunPendingSession(std::unique_lock<std::mutex>& lk) {
+  sh_.sessionPending = false;
+  std::shared_ptr<Device> dev = sh_.device;
+  const uint64_t id = sh_.liveSession;
+  sh_.sessionRunning = true;
+  lk.unlock();
+  if (dev) Session(*this, *dev, id).Run();
+  dev.reset();
+  lk.lock();
+  sh_.sessionRunning = false;
+  sh_.cv.notify_all();
+}
+
+// One look for the watched name after a sleep; the GUI thread is asked to try it when it is
+// there. Called and returns with mu held.
+void PortWorker::Watch(std::unique_lock<std::mutex>& lk) {
+  const uint64_t gen = sh_.watchGen;
+  if (sh_.cv.wait_for(lk, kWatchInterval,
+                      [&] { return sh_.quit || sh_.sessionPending || sh_.watchGen != gen; }))
+    return;
+  if (sh_.retryPosted) return;
+  const std::string name = sh_.watchName;
+  lk.unlock();
+  const bool present = devices_.Present(name);
+  lk.lock();
+  if (sh_.watchGen != gen) return;
+  if (!present) sh_.watchSawAbsent = true;
+  if (!present || !sh_.watchSawAbsent || !sh_.watch || sh_.retryPosted) return;
+  sh_.retryPosted = true;
+  handOff_.Post([gui = &gui_, alive = alive_, gen] {
+    if (*alive) gui->Retry(gen);
+  });
+}
+
+void PortWorker::Session::Run() {
+  while (!Stopping()) {
+    if (!writing_) TakePendingWrite();
+    if (writing_) WriteOn();
+    gone_ |= Drain(buf_);
+    const LineCheck c = dev_.Check();
+    gone_ |= c.gone;
+    const size_t n = buf_.size() + c.waiting;
+    const uint32_t now = w_.clock_.NowMs();
+    if (n == 0) {
+      ref_ = now;
+    } else if (ClusterIsDue(n, now, c.errorFlags)) {
+      if (!CloseCluster(c.errorFlags)) break;
+      continue;
+    }
+    if (gone_) {
+      HandOverAndLose();
+      break;
+    }
+    WaitForLine(n, now);
+  }
+  TellUnfinishedWrite();
+}
+
+// What Send left, if anything, becomes the write under way.
+void PortWorker::Session::TakePendingWrite() {
+  std::lock_guard lk(sh_.mu);
+  if (!sh_.pendingWrite) return;
+  out_ = std::move(*sh_.pendingWrite);
+  sh_.pendingWrite.reset();
+  writeTimeout_ = sh_.pendingTimeoutMs;
+  writeTag_ = sh_.pendingTag;
+  writing_ = true;
+  outPos_ = 0;
+  writeStart_ = w_.clock_.NowMs();
+}
+
+// Writes what the driver takes now; the write ends when all is out, when it fails, or when its
+// time-out has passed, and only an end short of the last byte is told.
+void PortWorker::Session::WriteOn() {
+  const IoResult r = dev_.Write(out_.data() + outPos_, out_.size() - outPos_);
+  outPos_ += r.bytes;
+  gone_ |= r.gone;
+  if (outPos_ < out_.size() && !r.failed && !r.gone &&
+      w_.clock_.NowMs() - writeStart_ < writeTimeout_)
+    return;
+  if (outPos_ < out_.size())
+    PostWriteEnd(r.failed || r.gone ? PortEvent::kWriteFailed : PortEvent::kWriteTimedOut,
+                 outPos_);
+  writing_ = false;
+  out_.clear();
+  sh_.sendInProgress = false;
+}
+
+// Reads what the driver holds into `into`; true when the device has gone.
+bool PortWorker::Session::Drain(std::string& into) {
+  for (int i = 0; i < kReadsPerDrain; ++i) {
+    const size_t from = into.size();
+    const IoResult r = dev_.Read(into, kReadChunk);
+    if (sh_.stripNull) into.erase(std::remove(into.begin() + from, into.end(), '\0'), into.end());
+    if (r.gone) return true;
+    if (r.bytes == 0 || r.failed) break;
+  }
+  return false;
+}
+
+bool PortWorker::Session::ClusterIsDue(size_t n, uint32_t now, uint32_t errorFlags) const {
+  return ClusterDue({.bytes = n,
+                     .waitedMs = now - ref_,
+                     .errorFlags = errorFlags,
+                     .readRequest = sh_.readRequest,
+                     .clusterSize = sh_.clusterSize,
+                     .rtoCharUs = sh_.rtoChar,
+                     .rtoExtraMs = sh_.rtoExtra});
+}
+
+// Takes what the driver still holds into the cluster and hands it over; false when the port
+// closed meanwhile.
+bool PortWorker::Session::CloseCluster(uint32_t errorFlags) {
+  gone_ |= Drain(buf_);
+  Cluster cl{std::move(buf_), errorFlags};
+  buf_.clear();
+  sh_.readRequest = false;
+  ref_ = w_.clock_.NowMs();
+  return Deliver(std::move(cl));
+}
+
+// Waits until the GUI thread has queued the cluster and run its event, or the port closes.
+// Meanwhile the line is drained into buf_: a driver's queue holds only a few kilobytes, and a
+// fast sender would otherwise stall on every hand-off. ref_ is kept as the main loop keeps it.
+bool PortWorker::Session::Deliver(Cluster cl) {
+  auto t = std::make_shared<Ticket>();
+  {
+    std::lock_guard lk(sh_.mu);
+    if (sh_.liveSession != id_) return false;
+    sh_.ticket = t;
+  }
+  w_.handOff_.Post([gui = &w_.gui_, t, alive = w_.alive_, cl = std::move(cl)]() mutable {
+    if (*alive) gui->TakeCluster(*t, std::move(cl));
+  });
+  while (StillDelivering(*t)) {
+  }
+  std::lock_guard lk(sh_.mu);
+  if (sh_.ticket == t) sh_.ticket.reset();
+  return sh_.liveSession == id_;
+}
+
+// One wait for the answer to t; false once it has come or the port has closed.
+bool PortWorker::Session::StillDelivering(Ticket& t) {
+  auto settled = [&] { return t.done || sh_.liveSession != id_; };
+  std::unique_lock lk(sh_.mu);
+  if (settled()) return false;
+  if (gone_ || buf_.size() >= kHoldLimit) {
+    // Nothing more is read: only the answer can come.
+    sh_.cv.wait_for(lk, std::chrono::milliseconds(kCheckIntervalMs), settled);
+    return true;
+  }
+  // Sleep on the line. With nothing held and nothing being written, the answer need not
+  // wake the worker: the next byte does, and so does every request the main loop serves.
+  t.wake = writing_ || !buf_.empty();
+  lk.unlock();
+  if (buf_.empty()) ref_ = w_.clock_.NowMs();
+  const unsigned w = dev_.Wait(kCheckIntervalMs, false);
+  if (w & kWaitHangUp) gone_ = true;
+  if (w & (kWaitReadable | kWaitHangUp)) gone_ |= Drain(buf_);
+  return true;
+}
+
+// A write under way is told first, then what came before the device went is handed over,
+// then the GUI thread closes the port.
+void PortWorker::Session::HandOverAndLose() {
+  TellUnfinishedWrite();
+  writing_ = false;
+  Cluster rest{std::move(buf_), 0};
+  buf_.clear();
+  if (!rest.bytes.empty() && !Deliver(std::move(rest))) return;
+  w_.handOff_.Post([gui = &w_.gui_, alive = w_.alive_, id = id_] {
+    if (*alive) gui->Lose(id);
+  });
+}
+
+// Sleeps on the line until a byte, a wake, the quiet-line time of the n bytes gathered or the
+// write's time-out, whichever comes first, and at most one check interval.
+void PortWorker::Session::WaitForLine(size_t n, uint32_t now) {
+  uint64_t timeout = kCheckIntervalMs;
+  if (n > 0) {
+    const uint64_t due = QuietLineDueAfterMs(n, sh_.rtoChar, sh_.rtoExtra);
+    const uint32_t waited = now - ref_;
+    timeout = std::min<uint64_t>(timeout, due > waited ? due - waited : 0);
+  }
+  if (writing_) {
+    const uint32_t spent = w_.clock_.NowMs() - writeStart_;
+    timeout = std::min<uint64_t>(timeout, writeTimeout_ > spent ? writeTimeout_ - spent : 0);
+  }
+  const unsigned w = dev_.Wait(uint32_t(timeout), writing_);
+  if (w & kWaitHangUp) gone_ = true;
+}
+
+// A write cut short by a close is told too: its bytes did not all leave.
+void PortWorker::Session::TellUnfinishedWrite() {
+  if (writing_ && outPos_ < out_.size()) PostWriteEnd(PortEvent::kWriteFailed, outPos_);
+}
+
+void PortWorker::Session::PostWriteEnd(PortEvent::Kind kind, size_t sent) {
+  w_.handOff_.Post(
+      [gui = &w_.gui_, alive = w_.alive_, kind, tag = writeTag_, sent, total = out_.size()] {
+        if (*alive) gui->WriteEnded(kind, tag, sent, total);
+      });
+}
+
+}  // namespace serial
