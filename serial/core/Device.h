@@ -63,8 +63,8 @@ enum WaitFlags : unsigned {
   kWaitHangUp = 8,
 };
 
-// Called from the GUI thread (line settings, modem lines, purge) and the worker (the rest)
-// at the same time; Wake from any thread.
+// Called from the GUI thread (line settings, modem lines) and the worker (the rest) at the same
+// time; Wake from any thread; Purge only by the last holder, when no other thread uses it.
 class Device {
  public:
   virtual ~Device() = default;

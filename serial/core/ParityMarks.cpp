@@ -3,6 +3,7 @@
 namespace serial {
 
 size_t ParityMarkDecoder::Decode(std::string_view raw, std::string& out) {
+  const Replacement r = replacement_.load();
   size_t marked = 0;
   size_t i = 0;
   while (i < raw.size()) {
@@ -29,7 +30,7 @@ size_t ParityMarkDecoder::Decode(std::string_view raw, std::string& out) {
         state_ = kPlain;
       }
     } else {
-      out.push_back(replace_ ? replacement_ : c);
+      out.push_back(r.on ? r.with : c);
       ++marked;
       state_ = kPlain;
     }

@@ -3,6 +3,7 @@
 // Marks may be split across reads, so the decoder keeps what it has seen of one.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -11,18 +12,23 @@ namespace serial {
 class ParityMarkDecoder {
  public:
   // With replace, a byte received with an error becomes replacement; else it is kept as it came.
+  // May be called while another thread decodes: the pair is one value, taken whole by a decode.
   void SetReplacement(bool replace, char replacement) {
-    replace_ = replace;
-    replacement_ = replacement;
+    replacement_.store({replace, replacement});
   }
   // Appends the resolved bytes of raw to out; returns how many bytes carried an error mark.
   size_t Decode(std::string_view raw, std::string& out);
   void Reset() { state_ = kPlain; }
 
  private:
+  struct Replacement {
+    bool on = false;
+    char with = 0;
+  };
+  static_assert(std::atomic<Replacement>::is_always_lock_free);
+
   enum State { kPlain, kAfterFF, kAfterFF00 } state_ = kPlain;
-  bool replace_ = false;
-  char replacement_ = 0;
+  std::atomic<Replacement> replacement_{};
 };
 
 }  // namespace serial

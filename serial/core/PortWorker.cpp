@@ -57,8 +57,8 @@ class PortWorker::Session {
   uint32_t ref_;  // when the line was last seen empty or the last cluster closed
 };
 
-PortWorker::PortWorker(WorkerShared& shared, DeviceFactory& devices, Clock& clock,
-                       HandOff& handOff, GuiSide& gui, std::shared_ptr<bool> alive)
+PortWorker::PortWorker(WorkerShared& shared, DeviceFactory& devices, Clock& clock, HandOff& handOff,
+                       GuiSide& gui, std::shared_ptr<bool> alive)
     : sh_(shared),
       devices_(devices),
       clock_(clock),
@@ -161,8 +161,7 @@ void PortWorker::Session::WriteOn() {
       w_.clock_.NowMs() - writeStart_ < writeTimeout_)
     return;
   if (outPos_ < out_.size())
-    PostWriteEnd(r.failed || r.gone ? PortEvent::kWriteFailed : PortEvent::kWriteTimedOut,
-                 outPos_);
+    PostWriteEnd(r.failed || r.gone ? PortEvent::kWriteFailed : PortEvent::kWriteTimedOut, outPos_);
   writing_ = false;
   out_.clear();
   sh_.sendInProgress = false;

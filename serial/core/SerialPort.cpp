@@ -16,6 +16,13 @@ namespace {
 
 constexpr auto kCloseWait = std::chrono::milliseconds(1125);
 
+// Whoever lets go of the line last purges it: the GUI thread once the worker is idle, else the
+// worker as it ends a session the close no longer waited for. A purge never meets a read.
+void PurgeAndClose(serial::Device* d) {
+  d->Purge();
+  delete d;
+}
+
 }  // namespace
 
 // The GUI thread's side of the port; the worker's is PortWorker.
@@ -128,7 +135,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
       Failed(why);
       return false;
     }
-    device = std::move(d);
+    device = std::shared_ptr<serial::Device>(d.release(), PurgeAndClose);
     refused = serial::Refused::kNone;
     const bool accepted = device->ApplyLineSettings(Line());
     device->SetDTR(true);
@@ -241,9 +248,8 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
       std::unique_lock lk(mu);
       cv.wait_for(lk, kCloseWait, [&] { return !sessionRunning; });
     }
-    device->Purge();
     sendInProgress = false;
-    device.reset();  // a worker that did not let go in time closes it when it does
+    device.reset();  // a worker that did not let go in time purges and closes it when it does
     if (unsent) WriteEnded(serial::PortEvent::kWriteFailed, unsentTag, 0, unsent->size());
   }
 

@@ -66,6 +66,10 @@ struct Line {
   int refusals = 0;
   bool dtr = false, rts = false, brk = false;
   int opens = 0, purges = 0;
+  // holdReads keeps the worker's next read from returning until cleared; readHeld says it is
+  // there, and a purge meanwhile is counted in purgesDuringRead.
+  bool holdReads = false, readHeld = false;
+  int purgesDuringRead = 0;
   bool open = false;
   bool woken = false;
   bool present = true;  // false: its device has gone (a pulled adapter)
@@ -111,7 +115,12 @@ class SimDevice : public serial::Device {
   }
 
   serial::IoResult Read(std::string& out, size_t max) override {
-    std::lock_guard lk(t_.mu);
+    std::unique_lock lk(t_.mu);
+    if (l_.holdReads) {
+      l_.readHeld = true;
+      t_.cv.wait(lk, [&] { return !l_.holdReads; });
+      l_.readHeld = false;
+    }
     Arrive();
     serial::IoResult r;
     r.bytes = std::min(max, l_.unread.size());
@@ -145,6 +154,7 @@ class SimDevice : public serial::Device {
   void Purge() override {
     Locked([&] {
       ++l_.purges;
+      if (l_.readHeld) ++l_.purgesDuringRead;
       l_.unread.clear();
     });
   }

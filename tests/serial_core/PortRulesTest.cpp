@@ -389,6 +389,27 @@ TEST_F(PortRules, ClosingClearsSendInProgress) {
 
 // ---- the hand-off and closing ----
 
+// A worker that does not let go within the close's wait is left to purge the line itself: the
+// purge resets what the worker reads through.
+TEST_F(PortRules, WorkerHeldPastTheCloseWaitPurgesWhenItLetsGo) {
+  SetHorizon(3000);
+  port->SetActive(true);
+  Locked([&] { Line().holdReads = true; });
+  ASSERT_TRUE(handOff.PumpUntil([&] { return Locked([&] { return Line().readHeld; }); }));
+  port->SetActive(false);
+  Locked([&] {
+    EXPECT_EQ(Line().purges, 0);
+    EXPECT_TRUE(Line().open);
+    Line().holdReads = false;
+  });
+  time.cv.notify_all();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return Locked([&] { return !Line().open; }); }));
+  Locked([&] {
+    EXPECT_EQ(Line().purges, 1);
+    EXPECT_EQ(Line().purgesDuringRead, 0);
+  });
+}
+
 TEST_F(PortRules, ClosingReleasesAWaitingHandOffAndDropsItsCluster) {
   SetHorizon(3000);
   Line().arrivals = {{100, "held"}};

@@ -2,6 +2,10 @@
 // settings codec.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "serial/core/Device.h"
 #include "serial/core/LinkRules.h"
 #include "serial/core/ParityMarks.h"
@@ -131,6 +135,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{
                           "ReplacementNeverTouchesGoodFF", {S("\xFF\xFF")}, true, S("\xFF"), 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The GUI thread sets the replacement while the worker decodes: a decode takes one setting
+// whole, never the switch of one with the character of the other ("S" would be that).
+TEST(ParityMarkReplacement, IsTakenWholeWhileSetFromAnotherThread) {
+  serial::ParityMarkDecoder d;
+  std::atomic<bool> decoding{true};
+  std::thread setter([&] {
+    while (decoding) {
+      d.SetReplacement(true, 'R');
+      d.SetReplacement(false, 'S');
+    }
+  });
+  std::string marks;
+  for (int i = 0; i < 64; ++i) marks.append("\xFF\0x", 3);
+  size_t torn = 0;
+  for (int i = 0; i < 100000 && torn == 0; ++i) {
+    std::string out;
+    d.Decode(marks, out);
+    torn = std::count(out.begin(), out.end(), 'S');
+  }
+  decoding = false;
+  setter.join();
+  EXPECT_EQ(torn, 0u);
+}
 
 struct CountCase {
   serial::LineErrorCounts after;

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -129,8 +128,7 @@ class LinuxDevice : public Device {
 
   bool ApplyLineSettings(const LineSettings& s) override {
     if (LinuxCannotDo(s) != Refused::kNone || !tty::ApplyTermios2(fd_, s)) return false;
-    replace_ = s.parityErrorReplacement;
-    replacement_ = s.parityErrorChar;
+    decoder_.SetReplacement(s.parityErrorReplacement, s.parityErrorChar);
     return true;
   }
 
@@ -164,7 +162,6 @@ class LinuxDevice : public Device {
     while (n < 0 && errno == EINTR);
     if (n > 0) {
       r.bytes = size_t(n);
-      decoder_.SetReplacement(replace_, replacement_);
       decoder_.Decode(std::string_view(raw_.data(), r.bytes), out);
     } else if (n == 0) {
       r.gone = true;  // with VMIN 1, end of file is a hang-up
@@ -226,9 +223,9 @@ class LinuxDevice : public Device {
 
   int fd_;
   int wake_;
-  std::atomic<bool> replace_{false};
-  std::atomic<char> replacement_{0};
-  ParityMarkDecoder decoder_;  // worker only, and Purge once the worker is idle
+  // Its replacement is set from the GUI thread; the rest is the worker's, or the purging
+  // last holder's.
+  ParityMarkDecoder decoder_;
   std::string raw_;
   LineErrorCounts counts_;
   bool haveCounts_ = false;
