@@ -9,6 +9,10 @@ namespace serial {
 // any other name is /dev/<name>. The name is used whole.
 std::string PortDevicePath(const std::string& portName);
 
+// A bare pseudo-terminal number (/dev/pts/N): it belongs to whoever gets it next, so it is never
+// watched for nor opened from saved settings. Never on Windows.
+bool IsPtyNumber(const std::string& portName);
+
 // True when the path, symbolic links followed, is a character device in a range of
 // /proc/tty/drivers. Only such a device may ever be opened.
 bool IsTerminalDevice(const std::string& path);

@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -21,6 +20,7 @@
 #include "serial/core/LineCodes.h"
 #include "serial/core/ParityMarks.h"
 #include "serial/core/PortName.h"
+#include "serial/core/linux/Identity.h"
 #include "serial/core/linux/Termios2.h"
 
 namespace serial {
@@ -40,13 +40,6 @@ Refused LinuxCannotDo(const LineSettings& s) {
   if (s.baudRate == 0) return Refused::kBaudRate;
   if (s.parityType > kParitySpace) return Refused::kByDriver;
   return Refused::kNone;
-}
-
-std::string UserName(uid_t uid) {
-  std::vector<char> buf(16384);
-  passwd pw{}, *found = nullptr;
-  if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) return pw.pw_name;
-  return std::to_string(uid);
 }
 
 std::string GroupName(gid_t gid) {

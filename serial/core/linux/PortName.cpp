@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+
+#include "serial/core/linux/Identity.h"
 
 namespace serial {
 
@@ -20,11 +23,16 @@ std::string PortDevicePath(const std::string& portName) {
   return "/dev/" + portName;
 }
 
-namespace {
+bool IsPtyNumber(const std::string& portName) {
+  const std::string path = PortDevicePath(portName);
+  constexpr std::string_view kPts = "/dev/pts/";
+  return path.size() > kPts.size() && path.compare(0, kPts.size(), kPts) == 0 &&
+         path.find_first_not_of("0123456789", kPts.size()) == std::string::npos;
+}
 
 // A line of /proc/tty/drivers: name, node, major, minor or minor range, type. Only serial lines
 // and pty slaves count: the console, /dev/tty, /dev/ptmx and the virtual consoles are listed too.
-bool DriversListDevice(unsigned major, unsigned minor) {
+TtyDriverKind TtyDriver(unsigned major, unsigned minor) {
   std::ifstream in("/proc/tty/drivers");
   std::string line;
   while (std::getline(in, line)) {
@@ -39,17 +47,16 @@ bool DriversListDevice(unsigned major, unsigned minor) {
     if (!(range >> lo)) continue;
     hi = lo;
     if (range >> dash && dash == '-' && !(range >> hi)) continue;
-    if (minor >= lo && minor <= hi) return true;
+    if (minor >= lo && minor <= hi)
+      return type == "serial" ? TtyDriverKind::kSerial : TtyDriverKind::kPtySlave;
   }
-  return false;
+  return TtyDriverKind::kNone;
 }
-
-}  // namespace
 
 bool IsTerminalDevice(const std::string& path) {
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  return DriversListDevice(major(st.st_rdev), minor(st.st_rdev));
+  return TtyDriver(major(st.st_rdev), minor(st.st_rdev)) != TtyDriverKind::kNone;
 }
 
 }  // namespace serial

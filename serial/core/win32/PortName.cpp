@@ -7,4 +7,8 @@ std::string PortDevicePath(const std::string& portName) {
   return "\\\\.\\" + portName.substr(0, 79);
 }
 
+bool IsPtyNumber(const std::string&) {
+  return false;
+}
+
 }  // namespace serial
