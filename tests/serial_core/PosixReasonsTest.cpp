@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,6 +86,75 @@ TEST(PosixReasons, BusyNamesTheHoldingProgram) {
   close(ready[0]);
   close(ready[1]);
   close(master);
+}
+
+// A child holds the line through the component (lock and exclusive open) and waits; the parent
+// keeps a descriptor of its own on it, as a pty's far end or a display's own end does.
+class HeldLine : public ::testing::Test {
+ protected:
+  support::PtyPair pair{support::PtyPair::Master::Blocking, support::PtyPair::Slave::Kept};
+  pid_t child = -1;
+
+  void Hold() {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    fflush(nullptr);  // the child must not print the parent's buffered output again
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      prctl(PR_SET_NAME, "tovik-first");
+      auto held = serial::MakeSystemDeviceFactory()->Open(pair.path());
+      (void)!write(ready[1], held ? "y" : "n", 1);
+      pause();
+      _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(c, 'y');
+  }
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+  }
+};
+
+// The lock tells who holds the line, not the first process found with it open.
+TEST_F(HeldLine, BusyNamesTheLockHolder) {
+  ASSERT_TRUE(pair.ok());
+  Hold();
+  const serial::OpenFailure why = TryOpen(pair.path());
+  EXPECT_EQ(why.fault, OpenFault::kBusy);
+  EXPECT_EQ(why.holder, "tovik-first");
+  EXPECT_EQ(why.holderPid, child);
+}
+
+// A refused second copy leaves the first one's exclusive open in place: only root could open
+// the line after it.
+TEST_F(HeldLine, ARefusedOpenKeepsTheHoldersExclusiveFlag) {
+  ASSERT_TRUE(pair.ok());
+  Hold();
+  EXPECT_EQ(TryOpen(pair.path()).fault, OpenFault::kBusy);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pair.slave(), TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+}
+
+// Another program's exclusive open without a lock: busy (root too), whose is not known, and the
+// flag stays.
+TEST_F(HeldLine, AnExclusiveOpenWithoutALockIsBusyWithNoHolderNamed) {
+  ASSERT_TRUE(pair.ok());
+  ASSERT_EQ(ioctl(pair.slave(), TIOCEXCL), 0);
+  const serial::OpenFailure why = TryOpen(pair.path());
+  EXPECT_EQ(why.fault, OpenFault::kBusy);
+  EXPECT_EQ(why.holder, "");
+  EXPECT_EQ(why.holderPid, 0);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pair.slave(), TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
 }
 
 struct PermissionCase {

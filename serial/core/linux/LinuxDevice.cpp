@@ -8,12 +8,15 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "serial/core/Device.h"
@@ -49,37 +52,47 @@ std::string GroupName(gid_t gid) {
   return std::to_string(gid);
 }
 
-// The first process with the device open, by its descriptors under /proc; false when none
-// can be seen (another user's processes are hidden from an unprivileged one).
-bool FindHolder(dev_t device, std::string& name, int64_t& pid) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return false;
+// Whether process pid has the device open among its descriptors.
+bool HasOpen(const std::string& pid, dev_t device) {
+  const std::string fdDir = "/proc/" + pid + "/fd";
+  DIR* fds = opendir(fdDir.c_str());
+  if (!fds) return false;
   bool found = false;
-  while (!found) {
-    const dirent* p = readdir(proc);
-    if (!p) break;
-    char* end = nullptr;
-    const long id = std::strtol(p->d_name, &end, 10);
-    if (id <= 0 || *end != '\0') continue;
-    const std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
-    DIR* fds = opendir(fdDir.c_str());
-    if (!fds) continue;
-    while (const dirent* f = readdir(fds)) {
-      struct stat st {};
-      if (f->d_name[0] == '.' || stat((fdDir + "/" + f->d_name).c_str(), &st) != 0) continue;
-      if (S_ISCHR(st.st_mode) && st.st_rdev == device) {
-        found = true;
-        break;
-      }
+  while (const dirent* f = readdir(fds)) {
+    struct stat st {};
+    if (f->d_name[0] == '.' || stat((fdDir + "/" + f->d_name).c_str(), &st) != 0) continue;
+    if (S_ISCHR(st.st_mode) && st.st_rdev == device) {
+      found = true;
+      break;
     }
-    closedir(fds);
-    if (!found) continue;
-    pid = id;
-    std::ifstream comm(std::string("/proc/") + p->d_name + "/comm");
-    std::getline(comm, name);
   }
-  closedir(proc);
+  closedir(fds);
   return found;
+}
+
+// The process holding the lock on the device node (/proc/locks names the node by its file
+// system's device and inode), still holding the device open. Any other process with the device
+// open need not be the holder: a pty's far end, a display's own end of its line. Nothing is
+// named when no lock tells it (an exclusive open alone does not say whose it is).
+bool FindHolder(const struct stat& node, std::string& name, int64_t& pid) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, who, where;
+    if (!(fields >> number >> kind) || kind == "->" || kind != "FLOCK") continue;
+    if (!(fields >> advisory >> mode >> who >> where)) continue;
+    unsigned maj = 0, min = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &maj, &min, &ino) != 3) continue;
+    if (maj != major(node.st_dev) || min != minor(node.st_dev) || ino != node.st_ino) continue;
+    if (!HasOpen(who, node.st_rdev)) continue;
+    pid = std::strtoll(who.c_str(), nullptr, 10);
+    std::ifstream comm("/proc/" + who + "/comm");
+    std::getline(comm, name);
+    return true;
+  }
+  return false;
 }
 
 // Fills why from a failed open(2) of the device that stat gave st.
@@ -95,7 +108,7 @@ void OpenRefused(int error, const struct stat& st, OpenFailure& why) {
       break;
     case EBUSY:  // another holds it with TIOCEXCL
       why.fault = OpenFault::kBusy;
-      FindHolder(st.st_rdev, why.holder, why.holderPid);
+      FindHolder(st, why.holder, why.holderPid);
       break;
     case ENOENT:
     case ENXIO:
@@ -255,15 +268,23 @@ class LinuxDeviceFactory : public DeviceFactory {
     struct stat opened {};
     if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != checked.st_rdev)
       return fail(OpenFault::kNoDevice, 0);
-    if (ioctl(fd, TIOCEXCL) != 0) return fail(OpenFault::kOther, errno);
-    // Root passes TIOCEXCL; the lock keeps a second copy of the program off the port.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int e = errno;
-      ioctl(fd, TIOCNXCL);
-      fail(e == EWOULDBLOCK ? OpenFault::kBusy : OpenFault::kOther, e);
-      if (why.fault == OpenFault::kBusy) FindHolder(checked.st_rdev, why.holder, why.holderPid);
+    // Another holds it exclusively (root passes that at the open): never take it, and never
+    // clear its flag.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+      fail(OpenFault::kBusy, EBUSY);
+      FindHolder(checked, why.holder, why.holderPid);
       return nullptr;
     }
+    // The lock first: it keeps a second copy of the program off the port, root included, and
+    // until it is ours nothing of the line is changed.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      fail(e == EWOULDBLOCK ? OpenFault::kBusy : OpenFault::kOther, e);
+      if (why.fault == OpenFault::kBusy) FindHolder(checked, why.holder, why.holderPid);
+      return nullptr;
+    }
+    if (ioctl(fd, TIOCEXCL) != 0) return fail(OpenFault::kOther, errno);
     int wake = -1;
     if (!tty::SetRawMode(fd) || (wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
       const int e = errno;
