@@ -17,7 +17,7 @@ namespace serial {
 
 class Device;         // Device.h: one open line (Linux tty, Win32 handle, or a fake in tests)
 class DeviceFactory;  // Device.h: opens a Device by port name
-class Clock;          // Clock.h: millisecond tick count (modulo 2^32) and sleeping
+class Clock;          // Clock.h: millisecond tick count (modulo 2^32)
 class HandOff;        // HandOff.h: runs a function on the GUI thread
 class SettingsStore;  // SettingsStore.h: the 27 saved values as text
 
@@ -98,7 +98,8 @@ class TSerialPort {
   uint16_t RTOExtraDelayTime() const;
   void SetRTOExtraDelayTime(uint16_t v);
   // The time-out of a send of n bytes: n * WTOCharDelayTime microseconds plus
-  // WTOExtraDelayTime milliseconds. From the next Send.
+  // WTOExtraDelayTime milliseconds, from the next Send. Like a line setting, a change also sets
+  // the open line again at once.
   uint32_t WTOCharDelayTime() const;
   void SetWTOCharDelayTime(uint32_t v);
   uint16_t WTOExtraDelayTime() const;
