@@ -9,5 +9,8 @@ int32_t StrToInt(std::string_view text) {
 }
 
 int32_t HexFieldToInt(std::string_view text) {
-  return StrToInt("$" + std::string(text));
+  // Appended rather than "$" + text: GCC 12 at -O3 warns falsely about that operator.
+  std::string hexText = "$";
+  hexText += text;
+  return StrToInt(hexText);
 }

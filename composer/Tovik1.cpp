@@ -5,6 +5,7 @@
 #include "composer/ZTRTp.h"
 
 #include "common/CommandLine.h"
+#include "common/ParentConsole.h"
 #include "composer/TovikOptions.h"
 
 #include <QApplication>
@@ -13,10 +14,12 @@
 int main(int argc, char* argv[]) {
   const TovikOptions options = ParseTovikOptions(Arguments(argc, argv));
   if (!options.error.empty()) {
+    UseParentConsole();
     std::fprintf(stderr, "tovik: %s\n", options.error.c_str());
     return 2;
   }
   if (options.help || options.version) {
+    UseParentConsole();
     std::fputs(options.help ? TovikHelpText().c_str() : "Tovik " TOVIK_VERSION "\n", stdout);
     return 0;
   }

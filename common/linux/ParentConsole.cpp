@@ -1,0 +1,3 @@
+#include "common/ParentConsole.h"
+
+void UseParentConsole() {}
