@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -29,7 +30,12 @@ std::string CheckFolder(int fd, const std::string& path, uid_t uid) {
   return {};
 }
 
-LinkFolder Opened(const std::string& path, uid_t uid) {
+LinkFolder Opened(std::string path, uid_t uid) {
+  // A trailing slash, or a last "." or "..", would have the link behind the name followed.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string last = path.substr(path.rfind('/') + 1);
+  if (last == "." || last == "..")
+    return {{}, path + " nie jest nazwą katalogu (kończy się na . albo ..)"};
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ELOOP || errno == ENOTDIR)
@@ -42,7 +48,31 @@ LinkFolder Opened(const std::string& path, uid_t uid) {
   return {path, {}};
 }
 
+// The link of the line made last, for RemoveLinkNow: plain arrays, since a signal handler reads
+// them.
+struct LinkToRemove {
+  int dir = -1;
+  char name[256] = {};
+  char target[128] = {};
+};
+LinkToRemove toRemove;
+std::atomic<bool> toRemoveSet{false};
+
+// Removes dir/name when it still points to target; async-signal-safe.
+void RemoveIfOurs(int dir, const char* name, const char* target) {
+  char now[sizeof LinkToRemove::target] = {};
+  const ssize_t n = readlinkat(dir, name, now, sizeof now - 1);
+  if (n <= 0) return;
+  for (ssize_t i = 0; i <= n; ++i)
+    if (now[i] != target[i]) return;
+  unlinkat(dir, name, 0);
+}
+
 }  // namespace
+
+void RemoveLinkNow() {
+  if (toRemoveSet.exchange(false)) RemoveIfOurs(toRemove.dir, toRemove.name, toRemove.target);
+}
 
 LinkFolder FindLinkFolder(const char* runtimeDir, uid_t uid, const std::string& tmpRoot) {
   if (runtimeDir && *runtimeDir) {
@@ -114,6 +144,13 @@ std::unique_ptr<OwnLine> OwnLine::Make(const std::string& folder, const std::str
     return nullptr;
   }
   line->devicePath_ = device;
+  if (name.size() < sizeof toRemove.name) {
+    toRemoveSet = false;
+    toRemove.dir = line->dir_;
+    std::memcpy(toRemove.name, name.c_str(), name.size() + 1);
+    std::memcpy(toRemove.target, device, sizeof toRemove.target);
+    toRemoveSet = true;
+  }
 
   // Made beside the name and renamed over it, so the name never points nowhere.
   const std::string fresh = "." + name + ".new";
@@ -128,12 +165,9 @@ std::unique_ptr<OwnLine> OwnLine::Make(const std::string& folder, const std::str
 }
 
 OwnLine::~OwnLine() {
-  if (dir_ >= 0 && !devicePath_.empty()) {
-    char target[128] = {};
-    const ssize_t n = readlinkat(dir_, name_.c_str(), target, sizeof target - 1);
-    if (n > 0 && devicePath_ == std::string(target, std::size_t(n)))
-      unlinkat(dir_, name_.c_str(), 0);
-  }
+  if (toRemoveSet && toRemove.dir == dir_) toRemoveSet = false;
+  if (dir_ >= 0 && !devicePath_.empty() && devicePath_.size() < sizeof toRemove.target)
+    RemoveIfOurs(dir_, name_.c_str(), devicePath_.c_str());
   for (int fd : {slave_, master_, lock_, dir_})
     if (fd >= 0) close(fd);
 }

@@ -17,6 +17,11 @@ struct LinkFolder {
 };
 LinkFolder FindLinkFolder(const char* runtimeDir, uid_t uid, const std::string& tmpRoot = "/tmp");
 
+// Takes away the link of the line made last, if it still points to that line's pseudo-terminal,
+// unless that line has already taken it away. Async-signal-safe: for a fatal signal's handler and
+// for exit() called from deep inside a library, where no destructor runs.
+void RemoveLinkNow();
+
 class OwnLine {
  public:
   // A new pair with its link folder/name; empty with error set when the pair cannot be made or

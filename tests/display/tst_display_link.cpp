@@ -83,6 +83,67 @@ class TestDisplayLink : public QObject {
     QVERIFY(FindLinkFolder("run", getuid(), root()).path.empty());
   }
 
+  // The runtime folder named through a symbolic link in another's folder: refused however the
+  // name ends, since the link is followed.
+  void runtimeDirThroughALink_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("as it is") << "";
+    QTest::newRow("trailing slash") << "/";
+    QTest::newRow("two slashes") << "//";
+    QTest::newRow("slash dot") << "/.";
+    QTest::newRow("slash dot dot") << "/sub/..";
+  }
+
+  void runtimeDirThroughALink() {
+    QFETCH(QString, suffix);
+    const std::string good = root() + "/own";
+    QCOMPARE(mkdir(good.c_str(), 0700), 0);
+    QCOMPARE(mkdir((good + "/sub").c_str(), 0700), 0);
+    const std::string pub = root() + "/pub";
+    QCOMPARE(mkdir(pub.c_str(), 0777), 0);
+    QCOMPARE(chmod(pub.c_str(), 01777), 0);
+    QCOMPARE(symlink(good.c_str(), (pub + "/lnk").c_str()), 0);
+    const std::string named = pub + "/lnk" + suffix.toStdString();
+    const display::LinkFolder folder = FindLinkFolder(named.c_str(), getuid(), root());
+    QCOMPARE(folder.path, std::string());
+    QVERIFY(!folder.error.empty());
+  }
+
+  // A folder of its own named with a trailing slash is the folder.
+  void runtimeDirWithTrailingSlash() {
+    const std::string runtime = root() + "/run";
+    QCOMPARE(mkdir(runtime.c_str(), 0700), 0);
+    QCOMPARE(FindLinkFolder((runtime + "//").c_str(), getuid(), root()).path, runtime);
+  }
+
+  // What a crash or exit() leaves to RemoveLinkNow: the link of the last line made, only while it
+  // still points to that line.
+  void linkRemovedNow() {
+    std::string error;
+    const std::unique_ptr<OwnLine> line = OwnLine::Make(root(), "tovik-display", error);
+    QVERIFY2(line, error.c_str());
+    struct stat st {};
+    QCOMPARE(lstat(line->LinkPath().c_str(), &st), 0);
+    display::RemoveLinkNow();
+    QCOMPARE(lstat(line->LinkPath().c_str(), &st), -1);
+    // Another's link on the name since is left alone.
+    QCOMPARE(symlink("/dev/null", line->LinkPath().c_str()), 0);
+    display::RemoveLinkNow();
+    QCOMPARE(lstat(line->LinkPath().c_str(), &st), 0);
+    // The next line made is the one it takes care of; once that line is gone itself, nothing is
+    // left for it to take.
+    std::unique_ptr<OwnLine> next = OwnLine::Make(root(), "other", error);
+    QVERIFY2(next, error.c_str());
+    const std::string nextLink = next->LinkPath();
+    display::RemoveLinkNow();
+    QCOMPARE(lstat(nextLink.c_str(), &st), -1);
+    QCOMPARE(symlink(next->DevicePath().c_str(), nextLink.c_str()), 0);
+    next.reset();
+    QCOMPARE(symlink(line->DevicePath().c_str(), nextLink.c_str()), 0);
+    display::RemoveLinkNow();
+    QCOMPARE(lstat(nextLink.c_str(), &st), 0);
+  }
+
   void linkCarriesBytes() {
     std::string error;
     const std::unique_ptr<OwnLine> line = OwnLine::Make(root(), "tovik-display", error);
