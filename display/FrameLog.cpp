@@ -17,12 +17,18 @@ std::string Fields(const protocol::ReadFrame& f) {
          "  dane \"" + DataText(f.data) + "\"";
 }
 
+std::string Times(std::size_t times) {
+  return times > 1 ? " (x" + std::to_string(times) + ")" : "";
+}
+
 }  // namespace
 
-std::string PrintLine(const protocol::ReadFrame& frame, const Face& face) {
-  if (!frame.Taken()) return "rejected: " + protocol::RejectionText(frame);
+std::string PrintLine(const protocol::ReadFrame& frame, const Face& face, std::size_t times) {
+  if (!frame.Taken()) return "rejected: " + protocol::RejectionText(frame) + Times(times);
+  // The digits shown are those the frame set, even while the face is dark.
+  const char* lit = face.look.dark ? " face=dark" : face.look.blinking ? " face=blinking" : "";
   return "address=" + Hex(frame.address) + " dots=" + Hex(frame.dots) +
-         " attribute=" + Hex(frame.attribute) + " shown=\"" + face.shown + "\"";
+         " attribute=" + Hex(frame.attribute) + " shown=\"" + face.shown + "\"" + lit;
 }
 
 std::string DataText(const std::string& bytes) {
@@ -52,7 +58,7 @@ std::string DataText(const std::string& bytes) {
 }
 
 std::deque<std::string> LogLines(const std::string& time, const protocol::ReadFrame& frame,
-                                 const Face& face) {
+                                 const Face& face, std::size_t times) {
   std::deque<std::string> lines;
   if (frame.Taken()) {
     lines.push_back(time + "  " + Fields(frame));
@@ -60,13 +66,13 @@ std::deque<std::string> LogLines(const std::string& time, const protocol::ReadFr
     return lines;
   }
   const bool headerRead = frame.rejection == protocol::Rejection::OtherAddress;
-  lines.push_back(time + "  odrzucona: " + protocol::RejectionText(frame) +
+  lines.push_back(time + "  odrzucona: " + protocol::RejectionText(frame) + Times(times) +
                   (headerRead ? "  (" + Fields(frame) + ")" : ""));
   return lines;
 }
 
-void FrameLog::Add(const std::string& time, protocol::ReadFrame frame) {
-  entries_.push_back({time, std::move(frame)});
+void FrameLog::Add(const std::string& time, protocol::ReadFrame frame, std::size_t times) {
+  entries_.push_back({time, std::move(frame), times});
   if (entries_.size() > kMaxLines) entries_.pop_front();
   ++version_;
 }
@@ -76,7 +82,7 @@ std::deque<std::string> FrameLog::Lines() const {
   for (auto entry = entries_.rbegin(); entry != entries_.rend() && lines.size() < kMaxLines;
        ++entry) {
     const Face face = entry->frame.Taken() ? FaceFor(entry->frame) : Face{};
-    std::deque<std::string> own = LogLines(entry->time, entry->frame, face);
+    std::deque<std::string> own = LogLines(entry->time, entry->frame, face, entry->times);
     for (auto line = own.rbegin(); line != own.rend() && lines.size() < kMaxLines; ++line)
       lines.push_front(std::move(*line));
   }

@@ -11,17 +11,18 @@
 
 namespace display {
 
-// The standard-output line for a frame: its fields and the digits as drawn, or why it was not
-// taken.
-std::string PrintLine(const protocol::ReadFrame& frame, const Face& face);
+// The standard-output line for a frame: its fields and the digits as drawn, and how they are lit
+// when not steadily; or why it was not taken, and for how many frames in a row when more than one.
+std::string PrintLine(const protocol::ReadFrame& frame, const Face& face, std::size_t times = 1);
 
 // The data bytes (code page 1250) as the log shows them (UTF-8): characters as they stand,
 // control bytes as "$xy" escapes.
 std::string DataText(const std::string& bytes);
 
-// The log's lines for a frame (UTF-8): time, fields, and the reason or the face's notes.
+// The log's lines for a frame (UTF-8): time, fields, and the reason (with the count of a
+// rejection repeated) or the face's notes.
 std::deque<std::string> LogLines(const std::string& time, const protocol::ReadFrame& frame,
-                                 const Face& face);
+                                 const Face& face, std::size_t times = 1);
 
 // The frames last ended, kept as read: their lines are written only when the log is shown, so
 // a flood of frames costs no text at all.
@@ -29,7 +30,8 @@ class FrameLog {
  public:
   static constexpr std::size_t kMaxLines = 500;
 
-  void Add(const std::string& time, protocol::ReadFrame frame);
+  // times: how many rejections in a row the entry stands for.
+  void Add(const std::string& time, protocol::ReadFrame frame, std::size_t times = 1);
   // The last kMaxLines lines of the frames kept, oldest first.
   std::deque<std::string> Lines() const;
   // Raised by every Add: the view compares it to what it last showed.
@@ -39,6 +41,7 @@ class FrameLog {
   struct Entry {
     std::string time;
     protocol::ReadFrame frame;
+    std::size_t times;
   };
   // A frame gives at least one line, so this many frames always fill the lines shown.
   std::deque<Entry> entries_;

@@ -48,10 +48,12 @@ bool Decimal(const std::string& value, uint32_t low, uint32_t high, uint32_t& ou
 }
 
 bool LinkName(const std::string& value, std::string& out) {
-  // A name in the display's own folder, never a path elsewhere.
-  if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos ||
-      value.find('\0') != std::string::npos)
+  // A name in the display's own folder, never a path elsewhere; a control character would break
+  // the printed line= line that scripts read the name from.
+  if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos)
     return false;
+  for (char c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   out = value;
   return true;
 }

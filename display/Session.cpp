@@ -1,6 +1,7 @@
 #include "display/Session.h"
 
 #include <QTime>
+#include <cerrno>
 
 namespace display {
 
@@ -12,6 +13,13 @@ Session::Session(const protocol::ExpectedFormat& format, std::FILE* print, QObje
     reader_.Expire(clock_.elapsed(), frames_);
     Handle(frames_);
   });
+  repeatsDue_.setSingleShot(true);
+  repeatsDue_.setInterval(1000);
+  connect(&repeatsDue_, &QTimer::timeout, this, &Session::TellRepeats);
+}
+
+Session::~Session() {
+  TellRepeats();
 }
 
 void Session::Feed(std::string_view bytes) {
@@ -20,6 +28,8 @@ void Session::Feed(std::string_view bytes) {
 }
 
 void Session::SetFormat(const protocol::ExpectedFormat& format) {
+  TellRepeats();
+  repeatedText_.clear();
   reader_.SetFormat(format);
   ArmExpiry();
 }
@@ -28,7 +38,22 @@ void Session::Print(const std::string& line) {
   if (!print_) return;
   std::fwrite(line.data(), 1, line.size(), print_);
   std::fputc('\n', print_);
-  std::fflush(print_);
+  if (std::fflush(print_) == 0 && !std::ferror(print_)) return;
+  const int error = errno;
+  print_ = nullptr;
+  emit PrintFailed(error);
+}
+
+void Session::TellRepeats() {
+  repeatsDue_.stop();
+  if (!repeats_) return;
+  Tell(repeatedTime_, std::move(repeated_), repeats_);
+  repeats_ = 0;
+}
+
+void Session::Tell(const std::string& time, protocol::ReadFrame frame, std::size_t times) {
+  if (print_) Print(PrintLine(frame, frame.Taken() ? FaceFor(frame) : Face{}, times));
+  log_.Add(time, std::move(frame), times);
 }
 
 Face Session::CurrentFace() const {
@@ -49,11 +74,21 @@ void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
       if (frame.Taken()) {
         ++taken_;
         ++faceVersion_;
+        TellRepeats();
+        repeatedText_.clear();
       } else {
         ++rejected_;
+        std::string text = protocol::RejectionText(frame);
+        if (text == repeatedText_) {
+          repeated_ = std::move(frame);
+          repeatedTime_ = time;
+          if (!repeats_++) repeatsDue_.start();
+          continue;
+        }
+        TellRepeats();
+        repeatedText_ = std::move(text);
       }
-      if (print_) Print(PrintLine(frame, frame.Taken() ? FaceFor(frame) : Face{}));
-      log_.Add(time, std::move(frame));
+      Tell(time, std::move(frame), 1);
     }
     frames.clear();
   }

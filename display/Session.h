@@ -1,5 +1,7 @@
 // The display at work: bytes from the line go through the reader; each frame ended lands in the
-// log, a frame taken on the face, and both on standard output when asked. GUI thread only.
+// log, a frame taken on the face, and both on standard output when asked. Rejections of one kind
+// in a row are told once, then summed up in one line when another frame ends, at most a second
+// later, and at the end. GUI thread only.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,6 +24,8 @@ class Session : public QObject {
   // print: where the printed lines go, each flushed as written; null for none.
   explicit Session(const protocol::ExpectedFormat& format, std::FILE* print = nullptr,
                    QObject* parent = nullptr);
+  // Tells the rejections still summed up.
+  ~Session() override;
 
   void Feed(std::string_view bytes);
   void SetFormat(const protocol::ExpectedFormat& format);
@@ -35,11 +39,18 @@ class Session : public QObject {
   std::size_t Taken() const { return taken_; }
   std::size_t Rejected() const { return rejected_; }
 
-  // Writes a line to the print output, flushed; nothing without one.
+  // Writes a line to the print output, flushed; nothing without one, or once a write failed.
   void Print(const std::string& line);
+  // Tells the rejections summed up so far.
+  void TellRepeats();
+
+ signals:
+  // A print failed (errno's value); nothing more is printed.
+  void PrintFailed(int error);
 
  private:
   void Handle(std::vector<protocol::ReadFrame>& frames);
+  void Tell(const std::string& time, protocol::ReadFrame frame, std::size_t times);
   void ArmExpiry();
 
   protocol::FrameReader reader_;
@@ -52,6 +63,12 @@ class Session : public QObject {
   std::size_t taken_ = 0;
   std::size_t rejected_ = 0;
   std::vector<protocol::ReadFrame> frames_;
+  // The rejection last told, and the ones like it since, not told yet.
+  std::string repeatedText_;
+  protocol::ReadFrame repeated_;
+  std::string repeatedTime_;
+  std::size_t repeats_ = 0;
+  QTimer repeatsDue_;
 };
 
 }  // namespace display

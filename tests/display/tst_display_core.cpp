@@ -194,24 +194,41 @@ void TestDisplayCore::look() {
 void TestDisplayCore::printLines_data() {
   QTest::addColumn<ReadFrame>("frame");
   QTest::addColumn<QString>("line");
+  QTest::addColumn<std::size_t>("times");
   QTest::newRow("default frame") << Taken("1234")
-                                 << "address=00 dots=00 attribute=00 shown=\"    1234\"";
+                                 << "address=00 dots=00 attribute=00 shown=\"    1234\""
+                                 << std::size_t(1);
   ReadFrame f = Taken("ab", 0xF0, 0x4B);
   f.address = 0xA7;
-  QTest::newRow("upper-case hex") << f << "address=A7 dots=F0 attribute=4B shown=\"      Ab\"";
-  QTest::newRow("pieces left out") << Taken("1", std::nullopt, std::nullopt)
-                                   << "address=00 dots=-- attribute=-- shown=\"       1\"";
+  QTest::newRow("upper-case hex, blanked")
+      << f << "address=A7 dots=F0 attribute=4B shown=\"      Ab\" face=dark" << std::size_t(1);
+  QTest::newRow("blinking") << Taken("12", 0x00, 0x01)
+                            << "address=00 dots=00 attribute=01 shown=\"      12\" face=blinking"
+                            << std::size_t(1);
+  QTest::newRow("blinking and blanked")
+      << Taken("12", 0x00, 0x41) << "address=00 dots=00 attribute=41 shown=\"      12\" face=dark"
+      << std::size_t(1);
+  QTest::newRow("dim but steady") << Taken("12", 0x00, 0x06)
+                                  << "address=00 dots=00 attribute=06 shown=\"      12\""
+                                  << std::size_t(1);
+  QTest::newRow("pieces left out")
+      << Taken("1", std::nullopt, std::nullopt)
+      << "address=00 dots=-- attribute=-- shown=\"       1\"" << std::size_t(1);
   ReadFrame other = Taken("1");
   other.address = 0x05;
   other.rejection = protocol::Rejection::OtherAddress;
-  QTest::newRow("another address") << other << "rejected: ramka dla innego adresu (05)";
+  QTest::newRow("another address")
+      << other << "rejected: ramka dla innego adresu (05)" << std::size_t(1);
+  QTest::newRow("another address, 7 in a row")
+      << other << "rejected: ramka dla innego adresu (05) (x7)" << std::size_t(7);
 }
 
 void TestDisplayCore::printLines() {
   QFETCH(ReadFrame, frame);
   QFETCH(QString, line);
+  QFETCH(std::size_t, times);
   const Face face = frame.Taken() ? FaceFor(frame) : Face{};
-  QCOMPARE(QString::fromStdString(display::PrintLine(frame, face)), line);
+  QCOMPARE(QString::fromStdString(display::PrintLine(frame, face, times)), line);
 }
 
 void TestDisplayCore::logLines() {
@@ -233,6 +250,15 @@ void TestDisplayCore::logLines() {
   stray.byteCount = 4;
   QCOMPARE(QString::fromStdString(display::LogLines("t", stray, Face{}).front()),
            "t  odrzucona: zbędne bajty między ramkami (bajtów: 4)");
+  // Rejections in a row in one line; another address with the last one's fields.
+  QCOMPARE(QString::fromStdString(display::LogLines("t", stray, Face{}, 3).front()),
+           "t  odrzucona: zbędne bajty między ramkami (bajtów: 4) (x3)");
+  ReadFrame other = Taken("9");
+  other.address = 0x06;
+  other.rejection = protocol::Rejection::OtherAddress;
+  QCOMPARE(QString::fromStdString(display::LogLines("t", other, Face{}, 12).front()),
+           "t  odrzucona: ramka dla innego adresu (06) (x12)  (adres 06  kropka 00  atrybut 00  "
+           "dane \"9\")");
 }
 
 void TestDisplayCore::logIsBounded() {
@@ -325,6 +351,13 @@ void TestDisplayCore::optionErrors_data() {
                                      << "zła wartość opcji --link: \"../x\" (lista opcji: --help)";
   QTest::newRow("link ..") << QStringList{"--link", ".."}
                            << "zła wartość opcji --link: \"..\" (lista opcji: --help)";
+  QTest::newRow("link with a newline")
+      << QStringList{"--link", "a\nline=/dev/pts/0"}
+      << "zła wartość opcji --link: \"a\nline=/dev/pts/0\" (lista opcji: --help)";
+  QTest::newRow("link with a tab") << QStringList{"--link", "a\tb"}
+                                   << "zła wartość opcji --link: \"a\tb\" (lista opcji: --help)";
+  QTest::newRow("link with DEL") << QStringList{"--link", "a\x7F"}
+                                 << "zła wartość opcji --link: \"a\x7F\" (lista opcji: --help)";
   QTest::newRow("baud 0") << QStringList{"--baud", "0"}
                           << "zła wartość opcji --baud: \"0\" (lista opcji: --help)";
   QTest::newRow("data bits 9") << QStringList{"--data-bits", "9"}
