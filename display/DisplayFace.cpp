@@ -49,14 +49,23 @@ QColor DisplayFace::Lit(int brightness) {
                 mix(low.blue(), full.blue()));
 }
 
+QRectF DisplayFace::Area() const {
+  // Digits as tall as the widget when it is wide enough, else as wide: they keep their shape.
+  constexpr qreal kAspect = 740.0 / 130.0;
+  const qreal w = std::min<qreal>(width(), height() * kAspect), h = w / kAspect;
+  return {(width() - w) / 2, (height() - h) / 2, w, h};
+}
+
 DisplayFace::Cell DisplayFace::CellAt(int digit) const {
   // A lead as wide as a fifth of a digit holds the dot before the first one.
-  const qreal margin = height() * 0.1;
-  const qreal lead = (width() - 2 * margin) / (display::kDigits + 0.2) * 0.2;
-  const qreal cellWidth = (width() - 2 * margin - lead) / display::kDigits;
-  const qreal x0 = margin + lead + cellWidth * digit;
+  const QRectF area = Area();
+  const qreal margin = area.height() * 0.1;
+  const qreal lead = (area.width() - 2 * margin) / (display::kDigits + 0.2) * 0.2;
+  const qreal cellWidth = (area.width() - 2 * margin - lead) / display::kDigits;
+  const qreal x0 = area.left() + margin + lead + cellWidth * digit;
   const qreal thickness = std::max<qreal>(2, cellWidth * 0.12);
-  return {x0 + cellWidth * 0.15, x0 + cellWidth * 0.72, margin, height() - margin, thickness};
+  return {x0 + cellWidth * 0.15, x0 + cellWidth * 0.72, area.top() + margin, area.bottom() - margin,
+          thickness};
 }
 
 QRectF DisplayFace::SegmentRect(int digit, uint8_t segment) const {

@@ -35,6 +35,8 @@ class DisplayFace : public QWidget {
   struct Cell {
     qreal left, right, top, bottom, thickness;
   };
+  // Where the digits are drawn: the widget's middle, in the face's own proportions.
+  QRectF Area() const;
   Cell CellAt(int digit) const;
   QRectF SegmentRect(int digit, uint8_t segment) const;
 

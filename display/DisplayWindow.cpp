@@ -13,6 +13,12 @@ QString HexText(uint8_t v) {
   return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+std::optional<uint8_t> FieldByte(const QLineEdit& edit) {
+  const QString& text = edit.text();
+  if (text.isEmpty()) return std::nullopt;
+  return display::ParseHexByte(text.rightJustified(2, u'0').toStdString());
+}
+
 }  // namespace
 
 TDisplayWindow::TDisplayWindow(display::Session& session, const QString& lineName, QWidget* parent)
@@ -23,6 +29,7 @@ TDisplayWindow::TDisplayWindow(display::Session& session, const QString& lineNam
   for (QLineEdit* edit : {ui->Start, ui->Adres, ui->Koniec}) {
     edit->setValidator(hex);
     connect(edit, &QLineEdit::textChanged, this, &TDisplayWindow::FormatChange);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { ShowTwoDigits(*edit); });
   }
   for (QCheckBox* box : {ui->Cstart, ui->Cadres, ui->Ckropka, ui->Catr, ui->Crlf})
     connect(box, &QCheckBox::toggled, this, &TDisplayWindow::FormatChange);
@@ -49,7 +56,8 @@ void TDisplayWindow::FormatToControls(const protocol::ExpectedFormat& format) {
   loading_ = false;
 }
 
-// A marker or address field half typed keeps the value the display had.
+// A marker or address field always shows the byte in effect: one digit typed is that byte, and
+// a field emptied shows the byte it had again, all selected so that the next digit replaces it.
 void TDisplayWindow::FormatChange() {
   if (loading_) return;
   protocol::ExpectedFormat format = session_.Format();
@@ -59,10 +67,27 @@ void TDisplayWindow::FormatChange() {
   format.attributeOn = ui->Catr->isChecked();
   format.crlf = ui->Crlf->isChecked();
   ui->Koniec->setEnabled(!format.crlf);
-  if (auto v = display::ParseHexByte(ui->Start->text().toStdString())) format.start = *v;
-  if (auto v = display::ParseHexByte(ui->Adres->text().toStdString())) format.address = *v;
-  if (auto v = display::ParseHexByte(ui->Koniec->text().toStdString())) format.end = *v;
+  for (auto [edit, byte] :
+       {std::pair{ui->Start, &format.start}, std::pair{ui->Adres, &format.address},
+        std::pair{ui->Koniec, &format.end}}) {
+    if (auto v = FieldByte(*edit)) {
+      *byte = *v;
+    } else if (edit->text().isEmpty()) {
+      loading_ = true;
+      edit->setText(HexText(*byte));
+      edit->selectAll();
+      loading_ = false;
+    }
+  }
   session_.SetFormat(format);
+}
+
+void TDisplayWindow::ShowTwoDigits(QLineEdit& edit) {
+  const std::optional<uint8_t> v = FieldByte(edit);
+  if (!v || edit.text() == HexText(*v)) return;
+  loading_ = true;
+  edit.setText(HexText(*v));
+  loading_ = false;
 }
 
 void TDisplayWindow::Refresh() {

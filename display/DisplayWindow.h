@@ -1,6 +1,7 @@
 // The display's window: the digits, the line's name, what it expects, and the frame log.
 #pragma once
 
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -26,6 +27,7 @@ class TDisplayWindow : public QWidget {
  private:
   void FormatToControls(const protocol::ExpectedFormat& format);
   void FormatChange();
+  void ShowTwoDigits(QLineEdit& edit);
 
   display::Session& session_;
   QTimer refresh_;

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 
+#include "common/ErrorBox.h"
 #include "display/FrameLog.h"
 #include "serial/PortWords.h"
 #include "serial/QtSerial.h"
@@ -49,14 +51,25 @@ std::unique_ptr<Line> Line::Open(const Options& options, Session& session, std::
   return line;
 }
 
+std::unique_ptr<Line> OpenOrTell(const Options& options, Session& session) {
+  std::string error;
+  std::unique_ptr<Line> line = Line::Open(options, session, error);
+  if (line) return line;
+  std::fprintf(stderr, "tovik-display: %s\n", error.c_str());
+  if (!options.noWindow) ShowErrorBox(QString::fromStdString(error));
+  return nullptr;
+}
+
 Line::~Line() = default;
 
 void Line::ReadOwn() {
+  // A sender that never pauses still leaves the loop its turn now and then: signals, the window.
   char buffer[65536];
-  for (;;) {
+  for (int reads = 0; reads < 16;) {
     const ssize_t n = read(own_->Fd(), buffer, sizeof buffer);
     if (n > 0) {
       session_.Feed(std::string_view(buffer, std::size_t(n)));
+      ++reads;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

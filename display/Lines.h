@@ -38,4 +38,9 @@ class Line : public QObject {
   std::unique_ptr<QtSerialPort> port_;
 };
 
+// The line the options ask for. When it cannot be had: the reason on standard error and, for a
+// display with a window (started from a menu, with no terminal to read), in an error box that
+// waits to be closed.
+std::unique_ptr<Line> OpenOrTell(const Options& options, Session& session);
+
 }  // namespace display

@@ -3,34 +3,58 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "common/CommandLine.h"
+#include "common/ErrorBox.h"
 #include "display/DisplayWindow.h"
 #include "display/Lines.h"
 #include "display/Options.h"
+#include "display/OwnLine.h"
 #include "display/Session.h"
 
 namespace {
 
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction fatalBefore[std::size(kFatalSignals)];
 int quitPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnQuitSignal(int) {
+  const int saved = errno;
   const char byte = 0;
   [[maybe_unused]] const ssize_t n = write(quitPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// The link goes before the signal does what it did before: a core dump, or a sanitizer's report.
+void OnFatalSignal(int sig) {
+  display::RemoveLinkNow();
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    if (kFatalSignals[i] == sig) sigaction(sig, &fatalBefore[i], nullptr);
+  raise(sig);
 }
 
 // Ctrl+C, a closed terminal or a kill end the loop as closing the window does, so the link is
-// taken away.
-void QuitOnSignals(QCoreApplication& app) {
+// taken away; a reader of --print that went away ends it too, as a failed write, not a signal.
+// A crash, or exit() from inside a library (a lost X server), takes the link away itself.
+void EndCleanlyOnSignals(QCoreApplication& app) {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::atexit(display::RemoveLinkNow);
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    sigaction(kFatalSignals[i], &fatal, &fatalBefore[i]);
   if (pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
   QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  struct sigaction quit {};
+  quit.sa_handler = OnQuitSignal;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &quit, nullptr);
 }
 
 }  // namespace
@@ -52,15 +76,24 @@ int main(int argc, char* argv[]) {
     app = std::make_unique<QCoreApplication>(argc, argv);
   else
     app = std::make_unique<QApplication>(argc, argv);
-  QuitOnSignals(*app);
+  SetApplicationTitle(QStringLiteral("Wyświetlacz Tovik"));
+  EndCleanlyOnSignals(*app);
 
   display::Session session(options.format, options.print ? stdout : nullptr);
-  std::string error;
-  const std::unique_ptr<display::Line> line = display::Line::Open(options, session, error);
-  if (!line) {
-    std::fprintf(stderr, "tovik-display: %s\n", error.c_str());
-    return 1;
-  }
+  // Queued: a failure before the loop runs must still end it.
+  QObject::connect(
+      &session, &display::Session::PrintFailed, app.get(),
+      [&app](int error) {
+        if (error == EPIPE) {
+          app->exit(0);
+          return;
+        }
+        std::fprintf(stderr, "tovik-display: standardowe wyjście: %s\n", std::strerror(error));
+        app->exit(1);
+      },
+      Qt::QueuedConnection);
+  const std::unique_ptr<display::Line> line = display::OpenOrTell(options, session);
+  if (!line) return 1;
   session.Print("line=" + line->Name());
 
   std::unique_ptr<TDisplayWindow> window;

@@ -4,6 +4,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
+
 #include "../composer/TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
@@ -18,6 +23,11 @@ class DisplayProcess {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtimeDir);
     process.setProcessEnvironment(env);
+    // The crashes below are meant: no core files.
+    process.setChildProcessModifier([] {
+      const rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+    });
     process.start(TOVIK_DISPLAY, args);
   }
   ~DisplayProcess() {
@@ -92,6 +102,66 @@ class TestDisplayEndToEnd : public QObject {
     QCOMPARE(second.process.readAllStandardOutput(), QByteArray());
   }
 
+  // Every way out takes the link away: a kill, Ctrl+C, a closed terminal, a crash.
+  void linkGoesOnEveryEnd_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGABRT") << int(SIGABRT) << true;
+    QTest::newRow("SIGSEGV") << int(SIGSEGV) << true;
+    QTest::newRow("SIGBUS") << int(SIGBUS) << true;
+  }
+
+  void linkGoesOnEveryEnd() {
+    QFETCH(int, signal);
+    QFETCH(bool, crash);
+    DisplayProcess display({"--no-window", "--print"}, runtime_->path());
+    const QString link = runtime_->path() + "/tovik-display";
+    QCOMPARE(display.NextLine(), "line=" + link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(kill(pid_t(display.process.processId()), signal), 0);
+    QVERIFY(display.process.waitForFinished(10000));
+    if (crash) {
+      // A sanitizer reports some crashes itself and exits.
+      QVERIFY(display.process.exitStatus() == QProcess::CrashExit ||
+              display.process.exitCode() != 0);
+    } else {
+      QCOMPARE(display.process.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(display.process.exitCode(), 0);
+    }
+    QVERIFY(!QFileInfo(link).isSymLink());
+  }
+
+  // "| head -1": the reader of the printed lines goes after the first; the next frame's line
+  // meets the closed pipe, and the display ends as it should, the link taken away.
+  void printReaderGone() {
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime_->path());
+    shell.setProcessEnvironment(env);
+    shell.start("bash",
+                {"-c", "\"$0\" --no-window --print | head -n 1; echo \"display ${PIPESTATUS[0]}\"",
+                 TOVIK_DISPLAY});
+    const QString link = runtime_->path() + "/tovik-display";
+    for (int i = 0; i < 100 && !shell.canReadLine(); ++i) shell.waitForReadyRead(100);
+    QCOMPARE(shell.readLine(), ("line=" + link + "\n").toUtf8());
+    const int peer = open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
+    QVERIFY(peer >= 0);
+    // Frames until it is gone: the pipe may still take a line or two once head has left.
+    for (int i = 0; i < 200 && !shell.waitForFinished(50); ++i)
+      [[maybe_unused]] const ssize_t n = write(peer,
+                                               "\x02"
+                                               "0000001234\x03",
+                                               12);
+    close(peer);
+    QCOMPARE(shell.state(), QProcess::NotRunning);
+    QCOMPARE(shell.readAllStandardOutput(), QByteArray("display 0\n"));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QVERIFY(!QFileInfo(link).isSymLink());
+  }
+
   // On a port, with its own address and a CR LF ending.
   void listensOnAPort() {
     PtyLine pty;
@@ -107,7 +177,8 @@ class TestDisplayEndToEnd : public QObject {
         "\x02"
         "1F"
         "00");
-    QCOMPARE(display.NextLine(), "address=1F dots=F0 attribute=05 shown=\"   12 34\"");
+    QCOMPARE(display.NextLine(),
+             "address=1F dots=F0 attribute=05 shown=\"   12 34\" face=blinking");
     QCOMPARE(display.NextLine(),
              QStringLiteral("rejected: niedokończona ramka: brak końca 1 s po ostatnim bajcie"));
   }

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "display/DisplayFace.h"
 #include "display/DisplayWindow.h"
+#include "display/Lines.h"
+#include "display/OwnLine.h"
 #include "tests/display/TakenFrame.h"
 #include "ui_DisplayWindow.h"
 
@@ -155,8 +160,8 @@ class TestDisplayFace : public QObject {
     QCOMPARE(session.Format().address, uint8_t(0x7A));
 
     window.ui->Crlf->setChecked(false);
-    window.ui->Adres->setText(QStringLiteral("0"));  // half typed: the address stays
-    QCOMPARE(session.Format().address, uint8_t(0x7A));
+    window.ui->Adres->setText(QStringLiteral("0"));  // one digit is a whole address
+    QCOMPARE(session.Format().address, uint8_t(0x00));
     window.ui->Adres->setText(QStringLiteral("05"));
     window.ui->Catr->setChecked(false);
     QVERIFY(!session.Format().crlf);
@@ -176,6 +181,135 @@ class TestDisplayFace : public QObject {
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].endsWith("adres 05  kropka 00  atrybut --  dane \"42\""));
     QVERIFY(log[1].contains("odrzucona: ramka dla innego adresu (06)"));
+  }
+
+  // Typed into a byte field key by key ('^' selects all, '<' is Backspace, '>' Enter): after
+  // each key the field shows the byte in effect, and Enter shows it as two digits.
+  void byteFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one digit over the address") << "Adres"
+                                                << "^1" << 0x01 << "1";
+    QTest::newRow("one digit, then Enter") << "Adres"
+                                           << "^1>" << 0x01 << "01";
+    QTest::newRow("two digits") << "Adres"
+                                << "^1f>" << 0x1F << "1F";
+    QTest::newRow("the last digit taken away") << "Adres"
+                                               << "<" << 0x07 << "7";
+    QTest::newRow("emptied") << "Adres"
+                             << "^<" << 0x7A << "7A";
+    QTest::newRow("emptied, then a digit") << "Adres"
+                                           << "^<3" << 0x03 << "3";
+    QTest::newRow("emptied key by key") << "Adres"
+                                        << "<<" << 0x07 << "07";
+    QTest::newRow("start marker") << "Start"
+                                  << "^<1b" << 0x1B << "1b";
+    QTest::newRow("end marker") << "Koniec"
+                                << "^d>" << 0x0D << "0D";
+  }
+
+  void byteFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(int, byte);
+    QFETCH(QString, shown);
+    protocol::ExpectedFormat format;
+    format.start = format.address = format.end = 0x7A;
+    display::Session session(format);
+    TDisplayWindow window(session, QStringLiteral("x"));
+    window.show();
+    auto* edit = window.findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->end(false);
+    auto inEffect = [&] {
+      const protocol::ExpectedFormat& f = session.Format();
+      return field == "Start" ? f.start : field == "Adres" ? f.address : f.end;
+    };
+    for (QChar key : keys) {
+      if (key == '^')
+        edit->selectAll();
+      else if (key == '<')
+        QTest::keyClick(edit, Qt::Key_Backspace);
+      else if (key == '>')
+        QTest::keyClick(edit, Qt::Key_Return);
+      else
+        QTest::keyClick(edit, key.toLatin1());
+      bool ok = false;
+      QCOMPARE(edit->text().toInt(&ok, 16), int(inEffect()));
+      QVERIFY2(ok, qPrintable(edit->text() + " after " + key));
+    }
+    QCOMPARE(int(inEffect()), byte);
+    QCOMPARE(edit->text(), shown);
+  }
+
+  // A display with a window, as the menu starts it, tells why it cannot start in a box as well;
+  // one without a window only on standard error.
+  void startFailureShown_data() {
+    QTest::addColumn<bool>("noWindow");
+    QTest::newRow("window") << false;
+    QTest::newRow("no window") << true;
+  }
+
+  void startFailureShown() {
+    QFETCH(bool, noWindow);
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    std::string error;
+    const auto first = display::OwnLine::Make(runtime.path().toStdString(), "taken", error);
+    QVERIFY2(first, error.c_str());
+    display::Options options;
+    options.link = "taken";
+    options.noWindow = noWindow;
+    display::Session session(options.format);
+    QString told;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        told = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      }
+    });
+    closer.start(20);
+    QVERIFY(!display::OpenOrTell(options, session));
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(told, noWindow ? QString()
+                            : "nazwa " + runtime.path() +
+                                  "/taken jest zajęta: działa już na niej inny wyświetlacz.");
+  }
+
+  // Shrunk as far as it goes, the window still shows all eight digits; made larger, the digits
+  // grow with it.
+  void windowSize() {
+    display::Session session({});
+    TDisplayWindow window(session, QStringLiteral("x"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto digitHeight = [&] {
+      const DisplayFace& face = *window.ui->Face;
+      return face.SegmentCentre(0, display::kSegD).y() - face.SegmentCentre(0, display::kSegA).y();
+    };
+    auto allDigitsShow = [&] {
+      const DisplayFace& face = *window.ui->Face;
+      const QRect shown =
+          face.rect().intersected(QRect(face.mapFrom(&window, QPoint(0, 0)), window.size()));
+      return shown.contains(face.DotCentre(-1).toPoint()) &&
+             shown.contains(face.DotCentre(display::kDigits - 1).toPoint()) &&
+             shown.contains(face.SegmentCentre(0, display::kSegA).toPoint()) &&
+             shown.contains(face.SegmentCentre(display::kDigits - 1, display::kSegD).toPoint());
+    };
+    window.resize(300, 200);
+    QTRY_VERIFY(window.width() > 300 && window.height() > 200);
+    QCOMPARE(window.size(), window.minimumSize());
+    QTRY_VERIFY(allDigitsShow());
+    const qreal small = digitHeight();
+    window.resize(1600, 1000);
+    QTRY_COMPARE(window.size(), QSize(1600, 1000));
+    QTRY_VERIFY(digitHeight() > 2 * small);
+    QVERIFY(allDigitsShow());
   }
 
  private:
