@@ -45,30 +45,47 @@ else
 fi
 
 # The virtual display on a line of its own, then Tovik opened on that line, so that "Wyslij"
-# lights 1234 at once; the display goes when Tovik is closed.
+# lights 1234 at once; the display is ended when Tovik is closed or fails to start, and waited
+# for, so that its name is free for the next run. Its process and file are kept in globals: the
+# EXIT trap also runs after the function has returned.
+display_pid=""
+display_printed=""
+stop_display() {
+  if [ -n "${display_pid:-}" ]; then
+    kill "$display_pid" 2>/dev/null || true
+    wait "$display_pid" 2>/dev/null || true
+  fi
+  display_pid=""
+  [ -z "${display_printed:-}" ] || rm -f "$display_printed"
+  display_printed=""
+}
 run_with_display() {
-  local printed display link=""
-  printed=$(mktemp)
-  build/display/tovik-display --print >"$printed" &
-  display=$!
-  trap 'kill "$display" 2>/dev/null; rm -f "$printed"' EXIT
+  local link="" status=0
+  trap stop_display EXIT
+  display_printed=$(mktemp)
+  build/display/tovik-display --print >"$display_printed" &
+  display_pid=$!
   for _ in $(seq 100); do
-    link=$(sed -n 's/^line=//p' "$printed")
-    [ -n "$link" ] || ! kill -0 "$display" 2>/dev/null && break
+    link=$(sed -n 's/^line=//p' "$display_printed")
+    [ -n "$link" ] || ! kill -0 "$display_pid" 2>/dev/null && break
     sleep 0.1
   done
   if [ -z "$link" ]; then
     echo "The virtual display did not start (see above)." >&2
+    stop_display
     return 1
   fi
-  build/composer/tovik --port "$link"
+  build/composer/tovik --port "$link" || status=$?
+  stop_display
+  return "$status"
 }
 
 if [ "$mode" = run ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: starting the programs under a virtual X server (xvfb-run)."
     command -v xvfb-run >/dev/null || { $sudo apt-get install -y -qq xvfb xauth; }
-    exec xvfb-run -a bash -c "$(declare -f run_with_display); run_with_display"
+    exec xvfb-run -a bash -c "set -euo pipefail; $(declare -f stop_display run_with_display)
+      run_with_display"
   fi
   run_with_display
   exit

@@ -187,8 +187,8 @@ int main(int argc, char* argv[]) {
     const long offset = std::ftell(printed);
     const Round m = Flood(markerLine->Name(), markerSession, markerWindow, markers, kMarkers + 1);
     const Printed p = PrintedSince(printedPath, offset);
-    const bool allMarkers = m.taken == 1 && m.rejected == kMarkers &&
-                            p.rejections == kMarkers && p.last.rfind("address=00", 0) == 0;
+    const bool allMarkers = m.taken == 1 && m.rejected == kMarkers && p.rejections == kMarkers &&
+                            p.last.rfind("address=00", 0) == 0;
     ok &= allMarkers && markersPlain > 0;
     std::printf(
         "round %d: %zu start markers alone: rejected %zu, taken %zu; display %.3f s, plain loop "

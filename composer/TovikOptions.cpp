@@ -40,6 +40,7 @@ terminala wszystko, co wysłał i odebrał.
   --help         ten opis
 
 Bez sprzętu: tovik-display tworzy wirtualny wyświetlacz na własnej linii, a
-tovik --port $XDG_RUNTIME_DIR/tovik-display wysyła do niego ramki.
+tovik --port "${XDG_RUNTIME_DIR:-/tmp/tovik-display-$(id -u)}/tovik-display"
+wysyła do niego ramki.
 )";
 }

@@ -1,5 +1,6 @@
 // The display program as a script runs it, against the main window over a real line.
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "../composer/TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
+#include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
 
 namespace {
@@ -19,9 +21,13 @@ namespace {
 // A display run with --print: its lines as they come.
 class DisplayProcess {
  public:
+  // runtimeDir null: without the variable.
   DisplayProcess(const QStringList& args, const QString& runtimeDir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtimeDir);
+    if (runtimeDir.isNull())
+      env.remove("XDG_RUNTIME_DIR");
+    else
+      env.insert("XDG_RUNTIME_DIR", runtimeDir);
     process.setProcessEnvironment(env);
     // The crashes below are meant: no core files.
     process.setChildProcessModifier([] {
@@ -160,6 +166,47 @@ class TestDisplayEndToEnd : public QObject {
     QCOMPARE(shell.readAllStandardOutput(), QByteArray("display 0\n"));
     QCOMPARE(shell.readAllStandardError(), QByteArray());
     QVERIFY(!QFileInfo(link).isSymLink());
+  }
+
+  // The example in Tovik's --help names the folder where the display puts its link, with the
+  // variable set, set with a trailing slash, empty or unset.
+  void helpExampleFindsTheLink_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("set");
+    QTest::newRow("set") << "" << true;
+    QTest::newRow("trailing slash") << "/" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("unset") << QString() << false;
+  }
+
+  void helpExampleFindsTheLink() {
+    QFETCH(QString, suffix);
+    QFETCH(bool, set);
+    const QString runtime = set ? runtime_->path() + suffix : suffix;
+    QString example;
+    for (const QString& line : QString::fromStdString(TovikHelpText()).split('\n'))
+      if (line.startsWith("tovik --port ")) example = line;
+    QVERIFY(!example.isEmpty());
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (runtime.isNull())
+      env.remove("XDG_RUNTIME_DIR");
+    else
+      env.insert("XDG_RUNTIME_DIR", runtime);
+    shell.setProcessEnvironment(env);
+    shell.start("bash", {"-c", "eval \"set -- $0\"; printf %s \"$3\"", example});
+    QVERIFY(shell.waitForFinished(10000));
+    const QString named = QString::fromUtf8(shell.readAllStandardOutput());
+    QCOMPARE(QFileInfo(named).fileName(), QStringLiteral("tovik-display"));
+
+    // Under a name of its own: a display on the default name may be running beside the test.
+    const QString own = QStringLiteral("e2e-%1").arg(QCoreApplication::applicationPid());
+    DisplayProcess display({"--no-window", "--print", "--link", own}, runtime);
+    const QString line = display.NextLine();
+    QVERIFY2(line.startsWith("line="), qPrintable(line));
+    QCOMPARE(QDir::cleanPath(QFileInfo(named).path()),
+             QDir::cleanPath(QFileInfo(line.mid(5)).path()));
+    QCOMPARE(display.Terminate(), 0);
   }
 
   // On a port, with its own address and a CR LF ending.
