@@ -207,6 +207,8 @@ class TestDisplayEndToEnd : public QObject {
     QCOMPARE(QDir::cleanPath(QFileInfo(named).path()),
              QDir::cleanPath(QFileInfo(line.mid(5)).path()));
     QCOMPARE(display.Terminate(), 0);
+    // Its lock stays, as it should; under /tmp it is the test's to take away.
+    QFile::remove(QFileInfo(line.mid(5)).path() + "/." + own + ".lock");
   }
 
   // On a port, with its own address and a CR LF ending.
