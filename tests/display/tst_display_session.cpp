@@ -15,6 +15,7 @@ namespace {
 
 const QByteArray kNoEnd =
     "rejected: brak znacznika końca ramki (przed nim przyszedł nowy znacznik początku)";
+const QByteArray kNoStart = "rejected: brak znacznika początku ramki";
 const QByteArray k1234 = "address=00 dots=00 attribute=00 shown=\"    1234\"";
 
 // A session printing into memory.
@@ -99,31 +100,31 @@ class TestDisplaySession : public QObject {
   }
 
   // A flood that does not stop is told now and then, with no other event: no more than once a
-  // second.
+  // second. End markers alone, so that no frame waits for its end and times out meanwhile.
   void repeatsToldMeanwhile() {
     Printing p;
     std::size_t fed = 100;
-    p.session().Feed(std::string(fed, '\x02'));
-    QCOMPARE(p.Lines(), QList<QByteArray>{kNoEnd});
-    QTRY_COMPARE_WITH_TIMEOUT(p.Lines(), (QList<QByteArray>{kNoEnd, kNoEnd + " (x98)"}), 10000);
+    p.session().Feed(std::string(fed, '\x03'));
+    QCOMPARE(p.Lines(), QList<QByteArray>{kNoStart});
+    QTRY_COMPARE_WITH_TIMEOUT(p.Lines(), (QList<QByteArray>{kNoStart, kNoStart + " (x99)"}), 10000);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 2500) {
-      p.session().Feed(std::string(10, '\x02'));
+      p.session().Feed(std::string(10, '\x03'));
       fed += 10;
       QTest::qWait(20);
     }
     const qint64 seconds = clock.elapsed() / 1000;
     const QList<QByteArray> lines = p.Lines();
     QVERIFY2(lines.size() - 2 <= seconds + 1, qPrintable(QString::number(lines.size())));
-    // Nothing lost: the counts add up to the markers ended (the last one waits for its end).
+    // Nothing lost: the counts add up to the markers.
     p.Finish();
     std::size_t total = 0;
     for (const QByteArray& line : p.Lines()) {
       const qsizetype times = line.indexOf(" (x");
       total += times < 0 ? 1 : line.mid(times + 3).chopped(1).toULongLong();
     }
-    QCOMPARE(total, fed - 1);
+    QCOMPARE(total, fed);
   }
 
   // The reader of the printed lines went away: no signal kills the display, the failure is told
