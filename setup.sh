@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages), builds, then starts the program ("run") or runs
-# the whole test suite ("test").
+# the whole test suite ("test"); or cross-builds the Windows installer and zip ("windows").
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-run}
-case "$mode" in run | test) ;; *)
-  echo "usage: $0 run|test" >&2
+case "$mode" in run | test | windows) ;; *)
+  echo "usage: $0 run|test|windows" >&2
   exit 2
   ;;
 esac
@@ -18,10 +18,16 @@ packages=(
   fonts-liberation2
   librsvg2-bin
 )
+# The Windows build: mingw-w64, the installer maker, the icon's converter.
+windows_packages=(g++-mingw-w64-x86-64-posix nsis imagemagick xz-utils)
+if [ "$mode" = windows ]; then
+  packages=(cmake ninja-build qt6-base-dev qt6-base-dev-tools librsvg2-bin "${windows_packages[@]}")
+fi
 if [ "$mode" = test ]; then
+  packages+=("${windows_packages[@]}" xdotool xclip x11-utils)
   packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev clang-format git)
   packages+=(dpkg-dev lintian desktop-file-utils appstream file binutils)
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+  packages+=(wine wine64)
 fi
 
 sudo=""
@@ -37,6 +43,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+if [ "$mode" = windows ]; then
+  exec bash packaging/windows/build.sh
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = run ]; then
   cmake --build build -j "$jobs" --target tovik tovik-display
@@ -114,6 +123,8 @@ counts=$(awk '
   /^clang-format: FAILED/ { fail += 1 }
   /^package check [a-z0-9-]+: passed$/ { pass += 1 }
   /^package check [a-z0-9-]+: FAILED/ { fail += 1 }
+  /^installer check .*: passed$/ { pass += 1 }
+  /^installer check .*: FAILED$/ { fail += 1 }
   END { printf "%d %d", pass, fail }' "$log")
 read -r passed failed <<<"$counts"
 [ "$failed" -eq 0 ] || status=1

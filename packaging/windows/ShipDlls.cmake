@@ -1,7 +1,7 @@
 # Run at install time: copies into DEST the DLLs that FILES import, directly or through one
 # another, when one of DIRS holds them (matched without regard to case, as Windows does); the
 # rest are Windows' own. CMake's own reader lower-cases the names, which a Linux folder does not
-# match.
+# match. Stripped of their debugging sections when the install strips (CPack does).
 set(queue ${FILES})
 set(seen)
 while(queue)
@@ -22,7 +22,11 @@ while(queue)
         get_filename_component(candidate_name ${candidate} NAME)
         string(TOLOWER "${candidate_name}" candidate_key)
         if(candidate_key STREQUAL key)
-          file(INSTALL ${candidate} DESTINATION ${DEST})
+          file(INSTALL "${candidate}" DESTINATION "${DEST}")
+          if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND ${STRIP} --strip-debug "${DEST}/${candidate_name}"
+                            COMMAND_ERROR_IS_FATAL ANY)
+          endif()
           list(APPEND queue ${candidate})
           break()
         endif()
