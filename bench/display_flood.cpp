@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "display/ByteSource.h"
 #include "display/DisplayWindow.h"
-#include "display/Lines.h"
 #include "pty_flood.h"
 #include "ui_DisplayWindow.h"
 
@@ -132,7 +132,8 @@ int main(int argc, char* argv[]) {
   display::Options options;
   display::Session session(options.format);
   std::string error;
-  const std::unique_ptr<display::Line> line = display::Line::Open(options, session, error);
+  const std::unique_ptr<display::ByteSource> line =
+      display::ByteSource::Open(options, session, error);
   if (!line) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -148,8 +149,8 @@ int main(int argc, char* argv[]) {
   display::Session markerSession(options.format, printed);
   display::Options markerOptions;
   markerOptions.link = "markers";
-  const std::unique_ptr<display::Line> markerLine =
-      display::Line::Open(markerOptions, markerSession, error);
+  const std::unique_ptr<display::ByteSource> markerLine =
+      display::ByteSource::Open(markerOptions, markerSession, error);
   if (!markerLine) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

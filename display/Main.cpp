@@ -12,8 +12,8 @@
 
 #include "common/CommandLine.h"
 #include "common/ErrorBox.h"
+#include "display/ByteSource.h"
 #include "display/DisplayWindow.h"
-#include "display/Lines.h"
 #include "display/Options.h"
 #include "display/OwnLine.h"
 #include "display/Session.h"
@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
         app->exit(1);
       },
       Qt::QueuedConnection);
-  const std::unique_ptr<display::Line> line = display::OpenOrTell(options, session);
+  const std::unique_ptr<display::ByteSource> line = display::OpenOrTell(options, session);
   if (!line) return 1;
   session.Print("line=" + line->Name());
 

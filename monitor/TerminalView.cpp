@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "common/QtText.h"
+#include "common/TextPixels.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr int kFloodRefreshMs = 80;
 constexpr int kRefreshSlackMs = 10;
 constexpr int kDragScrollMs = 50;
 constexpr int kBarMs = 250;
-constexpr int kFontPixels = 13;
 // Room left and right of the grid, as a text control keeps it.
 constexpr qreal kMargin = 4;
 // The dump marks control bytes with 127; Courier New's stand-in draws U+25A1 at full pitch.
@@ -67,7 +67,7 @@ constexpr KeyMotion kKeyMotions[] = {
 
 TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
   QFont font("Courier New");
-  font.setPixelSize(kFontPixels);
+  font.setPixelSize(kTextPixels);
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   setFont(font);

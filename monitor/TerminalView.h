@@ -22,7 +22,7 @@ class TerminalView : public QAbstractScrollArea {
 
   TerminalLines& Lines() { return lines_; }
 
-  // Shows the lines now instead of at the next tick.
+  // Shows the lines now instead of at the refresh their change scheduled.
   void Refresh();
   // Gives the line list the view's width in characters; also works while the view is hidden,
   // when Qt has not laid the viewport out yet.

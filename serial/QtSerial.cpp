@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "common/QtText.h"
-#include "serial/QtSerialParts.h"
+#include "serial/QtPortServices.h"
 #include "serial/core/Device.h"
 
 namespace serial::qt {
@@ -64,15 +64,16 @@ bool QSettingsStore::Save(const std::string& keyPath, const std::string& section
   return settings->status() == QSettings::NoError;
 }
 
-PartsHolder::PartsHolder() : parts(std::make_unique<Parts>()) {}
-PartsHolder::~PartsHolder() = default;
+PortServicesHolder::PortServicesHolder() : services(std::make_unique<PortServices>()) {}
+PortServicesHolder::~PortServicesHolder() = default;
 
 }  // namespace serial::qt
 
 QtSerialPort::QtSerialPort()
-    : TSerialPort(serial::MakeSystemDeviceFactory(), parts->clock, parts->handOff, parts->store) {}
+    : TSerialPort(serial::MakeSystemDeviceFactory(), services->clock, services->handOff,
+                  services->store) {}
 
-// The worker uses the parts: it ends before they go.
+// The worker uses the services: it ends before they go.
 QtSerialPort::~QtSerialPort() {
   Shutdown();
 }

@@ -7,16 +7,16 @@
 #include "serial/core/SerialPort.h"
 
 namespace serial::qt {
-struct Parts;
+struct PortServices;
 // Built before the component and gone after it, so the worker never outlives what it uses.
-struct PartsHolder {
-  PartsHolder();
-  ~PartsHolder();
-  std::unique_ptr<Parts> parts;
+struct PortServicesHolder {
+  PortServicesHolder();
+  ~PortServicesHolder();
+  std::unique_ptr<PortServices> services;
 };
 }  // namespace serial::qt
 
-class QtSerialPort : private serial::qt::PartsHolder, public TSerialPort {
+class QtSerialPort : private serial::qt::PortServicesHolder, public TSerialPort {
  public:
   QtSerialPort();  // on the GUI thread, once the application object exists
   ~QtSerialPort();

@@ -7,6 +7,7 @@
 #include "common/ErrorBox.h"
 #include "common/IntegerText.h"
 #include "common/QtText.h"
+#include "common/TextPixels.h"
 #include "serial/core/Defaults.h"
 #include "serial/core/SerialPort.h"
 #include "ui_SerialBasic.h"
@@ -58,7 +59,7 @@ TSerialBasicDLG::TSerialBasicDLG(QWidget* parent, PortNameSource ports)
   fixedPorts_ = ui->CBPort->count();
   // Designer fonts carry point sizes only; the form is drawn at a fixed pixel height.
   QFont formFont = font();
-  formFont.setPixelSize(13);
+  formFont.setPixelSize(kTextPixels);
   setFont(formFont);
   if (kPortPathsTyped) {
     ui->CBPort->setEditable(true);

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "display/ByteSource.h"
 #include "display/DisplayFace.h"
 #include "display/DisplayWindow.h"
-#include "display/Lines.h"
 #include "display/OwnLine.h"
 #include "tests/display/TakenFrame.h"
 #include "ui_DisplayWindow.h"

@@ -19,7 +19,7 @@
 #include <type_traits>
 
 #include "FuzzCheck.h"
-#include "serial/QtSerialParts.h"
+#include "serial/QtPortServices.h"
 #include "serial/core/SettingsCodec.h"
 
 namespace {

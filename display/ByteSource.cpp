@@ -1,4 +1,4 @@
-#include "display/Lines.h"
+#include "display/ByteSource.h"
 
 #include <unistd.h>
 #include <cerrno>
@@ -11,8 +11,9 @@
 
 namespace display {
 
-std::unique_ptr<Line> Line::Open(const Options& options, Session& session, std::string& error) {
-  std::unique_ptr<Line> line(new Line(session));
+std::unique_ptr<ByteSource> ByteSource::Open(const Options& options, Session& session,
+                                             std::string& error) {
+  std::unique_ptr<ByteSource> line(new ByteSource(session));
   if (options.port.empty()) {
     const LinkFolder folder = FindLinkFolder(std::getenv("XDG_RUNTIME_DIR"), getuid());
     if (!folder.error.empty()) {
@@ -23,7 +24,7 @@ std::unique_ptr<Line> Line::Open(const Options& options, Session& session, std::
     if (!line->own_) return nullptr;
     line->name_ = line->own_->LinkPath();
     line->notifier_ = std::make_unique<QSocketNotifier>(line->own_->Fd(), QSocketNotifier::Read);
-    connect(line->notifier_.get(), &QSocketNotifier::activated, line.get(), &Line::ReadOwn);
+    connect(line->notifier_.get(), &QSocketNotifier::activated, line.get(), &ByteSource::ReadOwn);
     line->exclusive_.setInterval(1000);
     connect(&line->exclusive_, &QTimer::timeout, line.get(),
             [l = line.get()] { l->own_->ClearLeftExclusive(); });
@@ -51,18 +52,18 @@ std::unique_ptr<Line> Line::Open(const Options& options, Session& session, std::
   return line;
 }
 
-std::unique_ptr<Line> OpenOrTell(const Options& options, Session& session) {
+std::unique_ptr<ByteSource> OpenOrTell(const Options& options, Session& session) {
   std::string error;
-  std::unique_ptr<Line> line = Line::Open(options, session, error);
+  std::unique_ptr<ByteSource> line = ByteSource::Open(options, session, error);
   if (line) return line;
   std::fprintf(stderr, "tovik-display: %s\n", error.c_str());
   if (!options.noWindow) ShowErrorBox(QString::fromStdString(error));
   return nullptr;
 }
 
-Line::~Line() = default;
+ByteSource::~ByteSource() = default;
 
-void Line::ReadOwn() {
+void ByteSource::ReadOwn() {
   // A sender that never pauses still leaves the loop its turn now and then: signals, the window.
   char buffer[65536];
   for (int reads = 0; reads < 16;) {

@@ -1,5 +1,5 @@
-// The Qt pieces behind QtSerialPort: the GUI-thread hand-off and the settings store (the
-// registry on Windows, QSettings elsewhere).
+// What QtSerialPort hands the port component besides its devices: the clock, the hand-off to
+// the GUI thread and the settings store (the registry on Windows, QSettings elsewhere).
 #pragma once
 
 #include <QObject>
@@ -41,7 +41,8 @@ using SystemSettingsStore = RegistryStore;
 using SystemSettingsStore = QSettingsStore;
 #endif
 
-struct Parts {
+// The three services TSerialPort is built on, made before it and gone after it.
+struct PortServices {
   SteadyClock clock;
   GuiHandOff handOff;
   SystemSettingsStore store;

@@ -14,20 +14,21 @@
 
 namespace display {
 
-class Line : public QObject {
+class ByteSource : public QObject {
   Q_OBJECT
 
  public:
   // The line the options ask for, feeding the session; empty with error set when it cannot be
   // had.
-  static std::unique_ptr<Line> Open(const Options& options, Session& session, std::string& error);
-  ~Line() override;
+  static std::unique_ptr<ByteSource> Open(const Options& options, Session& session,
+                                          std::string& error);
+  ~ByteSource() override;
 
   // The name Tovik opens.
   const std::string& Name() const { return name_; }
 
  private:
-  explicit Line(Session& session) : session_(session) {}
+  explicit ByteSource(Session& session) : session_(session) {}
   void ReadOwn();
 
   Session& session_;
@@ -41,6 +42,6 @@ class Line : public QObject {
 // The line the options ask for. When it cannot be had: the reason on standard error and, for a
 // display with a window (started from a menu, with no terminal to read), in an error box that
 // waits to be closed.
-std::unique_ptr<Line> OpenOrTell(const Options& options, Session& session);
+std::unique_ptr<ByteSource> OpenOrTell(const Options& options, Session& session);
 
 }  // namespace display
