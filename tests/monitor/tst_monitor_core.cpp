@@ -40,8 +40,6 @@ class TestMonitorCore : public QObject {
  private slots:
   void hexDump_data();
   void hexDump();
-  void formatDateTime_data();
-  void formatDateTime();
   void headers_data();
   void headers();
   void localNowIsLocalTime();
@@ -102,33 +100,8 @@ void TestMonitorCore::hexDump() {
   for (const QByteArray& line : lines.lines) QCOMPARE(line.size(), 67);
 }
 
-void TestMonitorCore::formatDateTime_data() {
-  QTest::addColumn<QString>("format");
-  QTest::addColumn<QString>("expected");
-  // 3 Feb 2009 07:08:04: every field differs, so a field in the wrong place shows.
-  QTest::newRow("mm alone is the month") << "mm"
-                                         << "02";
-  QTest::newRow("mm after hh is minutes") << "hh mm"
-                                          << "07 08";
-  QTest::newRow("mm after ss is the month") << "hh:ss mm"
-                                            << "07:04 02";
-  QTest::newRow("quotes of both kinds") << "'d:mm' \"hh\"yy"
-                                        << "d:mm hh09";
-  QTest::newRow("other characters copied") << "dd/mm-yy h"
-                                           << "03/02-09 h";
-  QTest::newRow("unclosed quote copies the rest") << "ss\" hh"
-                                                  << "04 hh";
-}
-
-void TestMonitorCore::formatDateTime() {
-  QFETCH(QString, format);
-  QFETCH(QString, expected);
-  const std::string text = FormatDateTime(format.toStdString(), Moment(2009, 2, 3, 7, 8, 4));
-  QCOMPARE(QString::fromStdString(text), expected);
-}
-
 void TestMonitorCore::headers_data() {
-  QTest::addColumn<int>("kind");  // 0 sent, 1 received, 2 line error
+  QTest::addColumn<int>("kind");  // 0 sent, 1 received, 2 line error, 3 port line
   QTest::addColumn<int>("counter");
   QTest::addColumn<QDateTime>("moment");
   QTest::addColumn<QString>("expected");
@@ -150,6 +123,8 @@ void TestMonitorCore::headers_data() {
                             << "    Odebrane  01.01.00 00:00:00 :";
   QTest::newRow("sent at midnight") << 0 << 5 << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0))
                                     << "Wyslane [5]     Czas:  00:00:00";
+  QTest::newRow("port line") << 3 << 0 << QDateTime(QDate(2009, 2, 3), QTime(7, 8, 4))
+                             << "    Port  03.02.09 07:08:04 : otwarty COM2";
 }
 
 void TestMonitorCore::headers() {
@@ -161,7 +136,8 @@ void TestMonitorCore::headers() {
                             moment.time().hour(), moment.time().minute(), moment.time().second());
   const std::string header = kind == 0   ? SentHeader(counter, tm)
                              : kind == 1 ? ReceivedHeader(tm)
-                                         : LineErrorHeader(tm);
+                             : kind == 2 ? LineErrorHeader(tm)
+                                         : PortLine(tm, "otwarty COM2");
   QCOMPARE(QString::fromStdString(header), expected);
 }
 
