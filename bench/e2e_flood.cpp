@@ -122,7 +122,7 @@ int main(int argc, char* argv[]) {
   }
 
   QApplication application(argc, argv);
-  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  SetApplicationTitle(QString(kTovikTitle));
   SubstituteFonts();
   CreateWindows();
   Form1->show();

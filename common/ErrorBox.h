@@ -7,6 +7,9 @@ class QWidget;
 
 #include <exception>
 
+// Tovik's title (the program's name and release, not its version), the caption of its boxes.
+inline constexpr char kTovikTitle[] = "ZTRT 3.1";
+
 // The caption of every message box the program shows.
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);

@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
 
   QApplication application(argc, argv);
   // Not the display name: that would be appended to every window's caption.
-  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  SetApplicationTitle(QString(kTovikTitle));
   SubstituteFonts();
 
   CreateWindows(options.port);

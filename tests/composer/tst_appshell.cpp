@@ -11,7 +11,7 @@
 class TestAppShell : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { SetApplicationTitle(QStringLiteral("ZTRT 3.1")); }
+  void initTestCase() { SetApplicationTitle(QString(kTovikTitle)); }
   void toCp1250_data();
   void toCp1250();
   void fromCp1250();
@@ -53,7 +53,7 @@ void TestAppShell::plainMessage() {
   ModalCloser closer;
   ShowMessage(QStringLiteral("Za dlugi ciąg danych!"));
   QCOMPARE(closer.boxes.size(), 1);
-  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].title, QString(kTovikTitle));
   QCOMPARE(closer.boxes[0].text, QStringLiteral("Za dlugi ciąg danych!"));
   QCOMPARE(closer.boxes[0].icon, QMessageBox::NoIcon);
   QCOMPARE(closer.boxes[0].buttons, 1);
@@ -82,7 +82,7 @@ void TestAppShell::guardShowsConversionError() {
   QVERIFY(!after);
   QCOMPARE(closer.boxes.size(), 1);
   QCOMPARE(closer.boxes[0].text, QStringLiteral("'$G1' is not a valid integer value."));
-  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].title, QString(kTovikTitle));
   QCOMPARE(closer.boxes[0].icon, QMessageBox::Critical);
   QCOMPARE(closer.boxes[0].buttons, 1);
   // The program goes on: the next handler runs normally.

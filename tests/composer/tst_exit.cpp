@@ -112,7 +112,7 @@ class TestExit : public QObject {
 };
 
 void TestExit::initTestCase() {
-  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  SetApplicationTitle(QString(kTovikTitle));
   SubstituteFonts();
 }
 

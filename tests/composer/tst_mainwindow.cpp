@@ -106,7 +106,7 @@ class TestMainWindow : public QObject {
 };
 
 void TestMainWindow::init() {
-  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  SetApplicationTitle(QString(kTovikTitle));
   Form1 = new TForm1;
   SerialBasicDLG = new TSerialBasicDLG;
   Fpomoc = new TFpomoc;
@@ -169,7 +169,7 @@ void TestMainWindow::startUpState() {
   QCOMPARE(Form1->Label8->text(), QStringLiteral("\"ETX\""));
   QCOMPARE(Form1->CBkropka->currentText(), QStringLiteral("00000000"));
   QCOMPARE(Form1->CBjasn->currentText(), QStringLiteral("100%"));
-  QCOMPARE(Form1->Label6->text(), QStringLiteral("Tovik v. 3.1.0.22"));
+  QCOMPARE(Form1->Label6->text(), QStringLiteral("Tovik v. " VERSION_TEXT));
   QVERIFY(Form1->Label10->isHidden());
   QVERIFY(Form1->Kropka->isHidden());
   QVERIFY(!Form1->Chcrc->isEnabled());
@@ -304,7 +304,7 @@ void TestMainWindow::markerKeyFilter() {
   QCOMPARE(edit->text(), afterwards);
   QCOMPARE(closer.boxes.size(), 1);
   QCOMPARE(closer.boxes[0].text, QStringLiteral("blad"));
-  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].title, QString(kTovikTitle));
   QCOMPARE(closer.boxes[0].icon, QMessageBox::NoIcon);
   QCOMPARE(closer.boxes[0].buttons, 1);
 }
@@ -376,7 +376,7 @@ void TestMainWindow::pasteNonHexIntoStart() {
   QCOMPARE(Form1->Start->text(), QStringLiteral("G1"));
   QCOMPARE(closer.boxes.size(), 1);
   QCOMPARE(closer.boxes[0].text, QStringLiteral("'$G1' is not a valid integer value."));
-  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].title, QString(kTovikTitle));
   QCOMPARE(closer.boxes[0].icon, QMessageBox::Critical);
   QCOMPARE(closer.boxes[0].buttons, 1);
   QCOMPARE(Form1->Label7->text(), QStringLiteral("\"STX\""));
@@ -630,7 +630,7 @@ void TestMainWindow::tooLongData() {
   QVERIFY(!Form1->Timer1->isActive());
   QCOMPARE(closer.boxes.size(), 1);
   QCOMPARE(closer.boxes[0].text, QStringLiteral("Za dlugi ciąg danych!"));
-  QCOMPARE(closer.boxes[0].title, QStringLiteral("ZTRT 3.1"));
+  QCOMPARE(closer.boxes[0].title, QString(kTovikTitle));
   QCOMPARE(closer.boxes[0].icon, QMessageBox::NoIcon);
   QCOMPARE(closer.boxes[0].buttons, 1);
   QCOMPARE(LineCount(), size_t(0));

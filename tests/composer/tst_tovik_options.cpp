@@ -63,7 +63,7 @@ class TestTovikOptions : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "Tovik 3.1.0.22\n"
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Tovik " VERSION_TEXT "\n"
                              << "";
     QTest::newRow("help") << QStringList{"--help"} << 0 << QString::fromStdString(TovikHelpText())
                           << "";
@@ -142,7 +142,7 @@ int main(int argc, char* argv[]) {
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication application(argc, argv);
-  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  SetApplicationTitle(QString(kTovikTitle));
   TestTovikOptions test;
   return QTest::qExec(&test, argc, argv);
 }

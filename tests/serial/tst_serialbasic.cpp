@@ -766,7 +766,7 @@ void TestSerialBasic::detectError() {
   const int result = Exec(link.port, [&] {
     dlg->Memo1->setPlainText("notatka");
     QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
-    QCOMPARE(boxes.shown, (QList<QStringList>{{"ZTRT 3.1", QString::number(QMessageBox::Critical),
+    QCOMPARE(boxes.shown, (QList<QStringList>{{kTovikTitle, QString::number(QMessageBox::Critical),
                                                "Nie mozna odczytac listy portow."}}));
     QCOMPARE(dlg->Memo1->toPlainText(), QStringLiteral("ttyUSB0\nttyS4"));
     QVERIFY(dlg->isVisible());
@@ -793,7 +793,7 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);
-  SetApplicationTitle("ZTRT 3.1");
+  SetApplicationTitle(kTovikTitle);
   TestSerialBasic test;
   return QTest::qExec(&test, argc, argv);
 }
