@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <string>
 
+using protocol::DecodeEscapes;
+using protocol::FrameFields;
+using protocol::FrameText;
+
 namespace {
 
 volatile size_t sink;

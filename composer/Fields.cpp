@@ -25,8 +25,7 @@ std::string MarkerLabel(std::string_view markerText) {
 }
 
 std::string AddressFromPosition(int position) {
-  const unsigned address = static_cast<unsigned>(255 - position) & 0xFFu;
-  return {kHexDigits[address >> 4], kHexDigits[address & 0xF]};
+  return HexByteText(static_cast<uint8_t>(255 - position));
 }
 
 std::string AddressDecimal(std::string_view addressText) {
@@ -63,7 +62,7 @@ std::string WithAttributeBits(std::string attribute, std::size_t position, std::
 
 std::string AttributeLabel(std::string_view attribute) {
   if (attribute.empty()) return {};
-  return BinToHexByte(attribute) + "h";
+  return protocol::BinToHexByte(attribute) + "h";
 }
 
 std::string StartAttributeLabel(std::string_view attribute) {

@@ -87,7 +87,7 @@ void TForm1::Timer1Timer() {
     Timer1->stop();
     return;
   }
-  FrameFields fields;
+  protocol::FrameFields fields;
   fields.startOn = Cstart->isChecked();
   fields.start = Bytes(Start);
   fields.addressOn = Cadres->isChecked();
@@ -100,7 +100,7 @@ void TForm1::Timer1Timer() {
   fields.endOn = Ckoniec->isChecked();
   fields.crlf = Crlfcb->isChecked();
   fields.end = Bytes(Koniec);
-  const std::string wire = DecodeEscapes(FrameText(fields));
+  const std::string wire = protocol::DecodeEscapes(protocol::FrameText(fields));
   // Wraps as a 32-bit counter does instead of overflowing.
   SendCounter = int32_t(uint32_t(SendCounter) + 1u);
   // Handed over first, so that the header can tell when the bytes cannot leave; the record

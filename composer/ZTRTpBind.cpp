@@ -65,7 +65,6 @@ TForm1::TForm1(QWidget* parent, std::optional<std::string> startPort)
   Timer1 = new QTimer(this);
   Timer2 = new QTimer(this);
   SerialPort1 = std::make_unique<QtSerialPort>();
-  SerialPort1->SetCommPort("COM2");
   SerialPort1->SetErrorNoise(255);
   SerialPort1->OnRxClusterEvent = [this](TSerialPort*) {
     Guarded([this] { SerialPort1RxClusterEvent(); });

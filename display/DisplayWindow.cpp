@@ -4,19 +4,20 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
+#include "common/HexDigits.h"
 #include "display/Options.h"
 #include "ui_DisplayWindow.h"
 
 namespace {
 
 QString HexText(uint8_t v) {
-  return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+  return QString::fromStdString(HexByteText(v));
 }
 
 std::optional<uint8_t> FieldByte(const QLineEdit& edit) {
   const QString& text = edit.text();
   if (text.isEmpty()) return std::nullopt;
-  return display::ParseHexByte(text.rightJustified(2, u'0').toStdString());
+  return HexByteValue(text.rightJustified(2, u'0').toStdString());
 }
 
 }  // namespace

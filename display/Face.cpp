@@ -1,6 +1,6 @@
 #include "display/Face.h"
 
-#include <cstdio>
+#include "common/HexDigits.h"
 
 namespace display {
 
@@ -70,9 +70,7 @@ char OtherCase(char c) {
 std::string Quoted(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u >= 0x20 && u < 0x7F) return std::string("\"") + c + "\"";
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X", u);
-  return std::string("o kodzie ") + text + "h";
+  return "o kodzie " + HexByteText(u) + "h";
 }
 
 }  // namespace

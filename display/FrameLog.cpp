@@ -9,7 +9,7 @@ namespace {
 
 std::string Hex(const std::optional<uint8_t>& v) {
   if (!v) return "--";
-  return {kHexDigits[*v >> 4], kHexDigits[*v & 0xF]};
+  return HexByteText(*v);
 }
 
 std::string Fields(const protocol::ReadFrame& f) {
@@ -37,9 +37,7 @@ std::string DataText(const std::string& bytes) {
   for (char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) {
-      text += '$';
-      text += kHexDigits[u >> 4];
-      text += kHexDigits[u & 0xF];
+      text += '$' + HexByteText(u);
     } else if (u < 0x80) {
       text += c;
     } else {

@@ -5,6 +5,7 @@
 
 #include "common/CommandLine.h"
 #include "common/HexDigits.h"
+#include "common/IntegerText.h"
 
 namespace display {
 
@@ -28,22 +29,18 @@ bool ByteOrOff(const std::string& value, bool& on, uint8_t& byte) {
     on = false;
     return true;
   }
-  const std::optional<uint8_t> v = ParseHexByte(value);
+  const std::optional<uint8_t> v = HexByteValue(value);
   if (!v) return false;
   on = true;
   byte = *v;
   return true;
 }
 
-bool Decimal(const std::string& value, uint32_t low, uint32_t high, uint32_t& out) {
-  if (value.empty() || value.size() > 9) return false;
-  uint32_t v = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint32_t(c - '0');
-  }
-  if (v < low || v > high) return false;
-  out = v;
+template <class T>
+bool Number(const std::string& value, IntegerRange range, T& out) {
+  const std::optional<int64_t> v = ReadInteger(value, range);
+  if (!v) return false;
+  out = T(*v);
   return true;
 }
 
@@ -63,13 +60,12 @@ const std::map<std::string, ValueRule>& ValueRules() {
       {"--port", [](const std::string& v, Options& o) { return !(o.port = v).empty(); }},
       {"--link", [](const std::string& v, Options& o) { return LinkName(v, o.link); }},
       {"--baud",
-       [](const std::string& v, Options& o) { return Decimal(v, 1, 4000000, o.line.baud); }},
+       [](const std::string& v, Options& o) {
+         return Number(v, {1, 4000000}, o.line.baud);
+       }},
       {"--data-bits",
        [](const std::string& v, Options& o) {
-         uint32_t bits;
-         if (!Decimal(v, 5, 8, bits)) return false;
-         o.line.dataBits = uint8_t(bits);
-         return true;
+         return Number(v, {5, 8}, o.line.dataBits);
        }},
       {"--parity",
        [](const std::string& v, Options& o) {
@@ -100,7 +96,7 @@ const std::map<std::string, ValueRule>& ValueRules() {
       {"--end",
        [](const std::string& v, Options& o) {
          if (v == "crlf") return (o.format.crlf = true), true;
-         const std::optional<uint8_t> b = ParseHexByte(v);
+         const std::optional<uint8_t> b = HexByteValue(v);
          if (!b) return false;
          o.format.crlf = false;
          o.format.end = *b;
@@ -111,13 +107,6 @@ const std::map<std::string, ValueRule>& ValueRules() {
 }
 
 }  // namespace
-
-std::optional<uint8_t> ParseHexByte(const std::string& text) {
-  if (text.size() != 2) return std::nullopt;
-  const int hi = HexDigitValue(text[0]), lo = HexDigitValue(text[1]);
-  if (hi < 0 || lo < 0) return std::nullopt;
-  return uint8_t(hi * 16 + lo);
-}
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;

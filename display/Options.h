@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/FrameReader.h"
+#include "serial/core/Defaults.h"
 
 namespace display {
 
@@ -14,10 +15,10 @@ inline constexpr char kDefaultLink[] = "tovik-display";
 
 // Codes as the serial component takes them.
 struct LineSettings {
-  uint32_t baud = 9600;
-  uint8_t dataBits = 8;
-  uint8_t parityType = 0;  // 0 none, 1 odd, 2 even, 3 mark, 4 space
-  uint8_t stopBits = 0;    // 0 one, 1 one and a half, 2 two
+  uint32_t baud = serial::defaults::kBaudRate;
+  uint8_t dataBits = serial::defaults::kDataBits;
+  uint8_t parityType = serial::defaults::kParityType;
+  uint8_t stopBits = serial::defaults::kStopBits;
 };
 
 struct Options {
@@ -39,8 +40,5 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 // What --help prints (UTF-8).
 std::string HelpText();
-
-// "00" to "FF", either case, or empty when the text is not two hexadecimal digits.
-std::optional<uint8_t> ParseHexByte(const std::string& text);
 
 }  // namespace display

@@ -24,8 +24,9 @@ constexpr std::array<char, 1024> MakeCells() {
   std::array<char, 1024> cells{};
   for (int b = 0; b < 256; ++b) {
     cells[4 * b] = ' ';
-    cells[4 * b + 1] = kHexDigits[b >> 4];
-    cells[4 * b + 2] = kHexDigits[b & 15];
+    const std::array<char, 2> digits = HexPairOf(uint8_t(b));
+    cells[4 * b + 1] = digits[0];
+    cells[4 * b + 2] = digits[1];
     cells[4 * b + 3] = ' ';
   }
   return cells;

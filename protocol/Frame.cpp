@@ -2,17 +2,19 @@
 
 #include "common/HexDigits.h"
 
+namespace protocol {
+
 std::string DecodeEscapes(std::string_view frameText) {
   std::string out;
   out.reserve(frameText.size());
   const size_t n = frameText.size();
   size_t i = 0;
   while (i < n) {
-    // Tested in this order so that nothing past the end is looked at.
-    if (frameText[i] == '$' && i + 2 < n && HexDigitValue(frameText[i + 1]) >= 0 &&
-        HexDigitValue(frameText[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexDigitValue(frameText[i + 1]) * 16 +
-                                      HexDigitValue(frameText[i + 2])));
+    // A "$" with fewer than two characters after it stays as it is.
+    const std::optional<uint8_t> escaped =
+        frameText[i] == '$' ? HexByteValue(frameText.substr(i + 1, 2)) : std::nullopt;
+    if (escaped) {
+      out.push_back(static_cast<char>(*escaped));
       i += 3;
     } else {
       out.push_back(frameText[i]);
@@ -26,7 +28,7 @@ std::string BinToHexByte(std::string_view bits) {
   if (bits.empty()) return {};
   unsigned v = 0;
   for (char c : bits) v = ((v << 1) | (c == '0' ? 0u : 1u)) & 0xFFu;
-  return {kHexDigits[v >> 4], kHexDigits[v & 0xF]};
+  return HexByteText(uint8_t(v));
 }
 
 std::string FrameText(const FrameFields& fields) {
@@ -39,3 +41,5 @@ std::string FrameText(const FrameFields& fields) {
   if (fields.endOn) text += fields.crlf ? "$0d$0a" : "$" + fields.end;
   return text;
 }
+
+}  // namespace protocol

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace protocol {
+
 // "$" and two hexadecimal digits become one byte; everything else is copied as it stands.
 std::string DecodeEscapes(std::string_view frameText);
 
@@ -29,3 +31,5 @@ struct FrameFields {
 
 // The enabled header pieces, the data and the ending joined into frame text (escapes kept).
 std::string FrameText(const FrameFields& fields);
+
+}  // namespace protocol

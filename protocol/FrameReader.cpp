@@ -4,28 +4,13 @@
 
 namespace protocol {
 
-namespace {
-
-std::string Hex(uint8_t v) {
-  return {kHexDigits[v >> 4], kHexDigits[v & 0xF]};
-}
-
-// Two hexadecimal characters at pos, or empty when either is not a hex digit.
-std::optional<uint8_t> HexPair(const std::string& text, std::size_t pos) {
-  const int hi = HexDigitValue(text[pos]);
-  const int lo = HexDigitValue(text[pos + 1]);
-  if (hi < 0 || lo < 0) return std::nullopt;
-  return static_cast<uint8_t>(hi * 16 + lo);
-}
-
-}  // namespace
-
 std::string RejectionText(const ReadFrame& frame) {
   switch (frame.rejection) {
     case Rejection::None:
       return {};
     case Rejection::OtherAddress:
-      return "ramka dla innego adresu (" + (frame.address ? Hex(*frame.address) : "--") + ")";
+      return "ramka dla innego adresu (" + (frame.address ? HexByteText(*frame.address) : "--") +
+             ")";
     case Rejection::NoStartMarker:
       return "brak znacznika początku ramki";
     case Rejection::NoEndMarker:
@@ -180,7 +165,7 @@ void FrameReader::Finish(std::vector<ReadFrame>& out) {
     if (!*on[i]) continue;
     if (pos + 2 > frame_.size()) {
       frame.rejection = Rejection::HeaderCut;
-    } else if (!(*field[i] = HexPair(frame_, pos))) {
+    } else if (!(*field[i] = HexByteValue(std::string_view(frame_).substr(pos, 2)))) {
       frame.rejection = Rejection::HeaderNotHex;
     }
     pos += 2;

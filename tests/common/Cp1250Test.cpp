@@ -24,7 +24,7 @@ TEST_P(EveryByte, RoundTrips) {
 }
 
 std::string HexName(const ::testing::TestParamInfo<int>& info) {
-  return std::string{kHexDigits[info.param >> 4], kHexDigits[info.param & 15]};
+  return HexByteText(uint8_t(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, EveryByte, ::testing::Range(0, 256), HexName);

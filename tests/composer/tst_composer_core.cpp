@@ -7,6 +7,11 @@
 
 #include <string>
 
+using protocol::BinToHexByte;
+using protocol::DecodeEscapes;
+using protocol::FrameFields;
+using protocol::FrameText;
+
 namespace {
 
 QByteArray Bytes(const std::string& s) {

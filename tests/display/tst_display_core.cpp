@@ -360,6 +360,13 @@ void TestDisplayCore::optionErrors_data() {
                                  << "zła wartość opcji --link: \"a\x7F\" (lista opcji: --help)";
   QTest::newRow("baud 0") << QStringList{"--baud", "0"}
                           << "zła wartość opcji --baud: \"0\" (lista opcji: --help)";
+  QTest::newRow("baud above the range")
+      << QStringList{"--baud", "4000001"}
+      << "zła wartość opcji --baud: \"4000001\" (lista opcji: --help)";
+  QTest::newRow("baud with a unit") << QStringList{"--baud", "9600bd"}
+                                    << "zła wartość opcji --baud: \"9600bd\" (lista opcji: --help)";
+  QTest::newRow("data bits 4") << QStringList{"--data-bits", "4"}
+                               << "zła wartość opcji --data-bits: \"4\" (lista opcji: --help)";
   QTest::newRow("data bits 9") << QStringList{"--data-bits", "9"}
                                << "zła wartość opcji --data-bits: \"9\" (lista opcji: --help)";
   QTest::newRow("parity") << QStringList{"--parity", "yes"}

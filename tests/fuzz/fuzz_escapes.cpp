@@ -8,6 +8,8 @@
 #include "FuzzCheck.h"
 #include "protocol/Frame.h"
 
+using protocol::DecodeEscapes;
+
 namespace {
 
 bool IsHex(unsigned char c) {

@@ -11,6 +11,11 @@
 #include "composer/StrToInt.h"
 #include "protocol/Frame.h"
 
+using protocol::BinToHexByte;
+using protocol::DecodeEscapes;
+using protocol::FrameFields;
+using protocol::FrameText;
+
 namespace {
 
 // The attribute byte counted another way: the last eight characters as bits.

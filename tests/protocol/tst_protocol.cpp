@@ -8,15 +8,19 @@
 #include "protocol/Frame.h"
 #include "protocol/FrameReader.h"
 
+using protocol::BinToHexByte;
+using protocol::DecodeEscapes;
 using protocol::ExpectedFormat;
+using protocol::FrameFields;
 using protocol::FrameReader;
+using protocol::FrameText;
 using protocol::ReadAll;
 using protocol::ReadFrame;
 using protocol::Rejection;
 
 Q_DECLARE_METATYPE(protocol::Rejection)
 Q_DECLARE_METATYPE(protocol::ExpectedFormat)
-Q_DECLARE_METATYPE(FrameFields)
+Q_DECLARE_METATYPE(protocol::FrameFields)
 
 namespace {
 
