@@ -8,7 +8,9 @@
 #                         two cores (adds a deb-src entry to apt's sources when there is none)
 #
 # Env: TOVIK_QT_PREFIX (default ${XDG_CACHE_HOME:-~/.cache}/tovik/qt6-mingw-6.4.2),
-#      TOVIK_JOBS (default: all processors). A finished folder is kept and reused.
+#      TOVIK_JOBS (default: all processors), TOVIK_QT_SOURCE=no (fail rather than build from
+#      source when there is no archive: the test command's time allows no hour-long build).
+#      A finished folder is kept and reused.
 set -euo pipefail
 
 qt_version=6.4.2
@@ -133,6 +135,10 @@ case "${1:-}" in
     from_archive "$archive"
   else
     log "no archive at $archive"
+    if [ "${TOVIK_QT_SOURCE:-yes}" = no ]; then
+      log "run $0 --source once (about an hour on two cores), or give the archive's path"
+      exit 1
+    fi
     from_source
   fi
   ;;
