@@ -1,14 +1,11 @@
 #include "serial/CommPortList.h"
 
-#include <QSerialPortInfo>
-
-void SystemPortNames(const PortNameSink& found) {
-  const auto ports = QSerialPortInfo::availablePorts();
-  for (const QSerialPortInfo& port : ports) found(port.portName());
-}
-
-void CommPortList(QStringList& lines, const PortNameSource& source) {
-  source([&lines](const QString& name) {
-    if (!name.isEmpty() && !lines.contains(name)) lines.append(name);
+void CommPortList(QStringList& lines, const PortNameSource& source,
+                  QHash<QString, QString>* descriptions) {
+  source([&](const QString& name, const QString& description) {
+    if (name.isEmpty()) return;
+    if (!lines.contains(name)) lines.append(name);
+    if (descriptions && !description.isEmpty() && !descriptions->contains(name))
+      descriptions->insert(name, description);
   });
 }

@@ -1,16 +1,11 @@
 #include "serial/PortWords.h"
 
+#include "serial/PortWordsSystem.h"
 #include "serial/core/SerialPort.h"
 
 namespace serial {
 
 namespace {
-
-#ifdef _WIN32
-constexpr const char* kSystem = "Windows";
-#else
-constexpr const char* kSystem = "Linux";
-#endif
 
 std::string Number(int64_t v) {
   return std::to_string(v);
@@ -71,7 +66,7 @@ std::string FailureWords(const OpenFailure& f) {
     case OpenFault::kNone:
       return {};
     case OpenFault::kNoDevice:
-      return "brak urzadzenia " + f.path;
+      return NoDeviceWords(f.path);
     case OpenFault::kPermission:
       return "brak dostepu do " + f.path + " (wlasciciel " + f.owner + ", grupa " + f.group +
              "); " +
@@ -83,10 +78,12 @@ std::string FailureWords(const OpenFailure& f) {
       return f.holder.empty()
                  ? "port zajety przez inny program"
                  : "port zajety przez program " + f.holder + " (PID " + Number(f.holderPid) + ")";
+    case OpenFault::kDeniedOrBusy:
+      return "port zajety przez inny program lub brak do niego dostepu";
     case OpenFault::kNotSerial:
-      return f.path + " nie jest linia szeregowa";
+      return DeviceWords(f.path) + " nie jest linia szeregowa";
     case OpenFault::kOther:
-      return "blad otwarcia " + f.path + " (kod " + Number(f.code) + ")";
+      return "blad otwarcia " + DeviceWords(f.path) + " (kod " + Number(f.code) + ")";
   }
   return {};
 }
@@ -112,7 +109,7 @@ std::string RefusalWords(const TSerialPort& port, Refused refused) {
       return "sterownik odrzucil ustawienia " + ShortSettings(port) +
              "; linia zostaje przy poprzednich";
   }
-  return "odrzucone ustawienie: " + what + " (" + kSystem +
+  return "odrzucone ustawienie: " + what + " (" + kSystemName +
          " tego nie potrafi); linia zostaje przy poprzednich";
 }
 

@@ -16,13 +16,6 @@ TSerialBasicDLG* SerialBasicDLG = nullptr;
 
 namespace {
 
-#ifdef _WIN32
-constexpr bool kPortPathsTyped = false;
-#else
-// Linux names ports by paths that no list can hold.
-constexpr bool kPortPathsTyped = true;
-#endif
-
 // CBFlow's items by index.
 constexpr std::array<int32_t, 4> kFlowCodes = {kFlowNone, kFlowXonXoff, kFlowRtsCts, kFlowDsrDtr};
 
@@ -61,7 +54,7 @@ TSerialBasicDLG::TSerialBasicDLG(QWidget* parent, PortNameSource ports)
   QFont formFont = font();
   formFont.setPixelSize(kTextPixels);
   setFont(formFont);
-  if (kPortPathsTyped) {
+  if (kPortNamesTyped) {
     ui->CBPort->setEditable(true);
     // Inline completion would silently extend a typed path to another device's.
     ui->CBPort->setCompleter(nullptr);
@@ -83,18 +76,24 @@ void TSerialBasicDLG::showEvent(QShowEvent* event) {
 
 void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
   const QString name = FromCp1250(port.CommPort());
-  if (kPortPathsTyped) {
-    while (ui->CBPort->count() > fixedPorts_) ui->CBPort->removeItem(fixedPorts_);
-    QStringList items;
-    for (int i = 0; i < fixedPorts_; ++i) items.append(ui->CBPort->itemText(i));
-    try {
-      CommPortList(items, ports_);
-    } catch (const std::exception&) {
-      // The fixed names are enough to go on; "Wykryj porty" is where a listing error shows.
-    }
-    // Open or not: a typed path whose device went away must survive a visit to the dialog.
-    if (!name.isEmpty() && !items.contains(name, Qt::CaseInsensitive)) items.append(name);
-    ui->CBPort->addItems(items.mid(fixedPorts_));
+  while (ui->CBPort->count() > fixedPorts_) ui->CBPort->removeItem(fixedPorts_);
+  QStringList items;
+  for (int i = 0; i < fixedPorts_; ++i) items.append(ui->CBPort->itemText(i));
+  QHash<QString, QString> descriptions;
+  try {
+    CommPortList(items, ports_, &descriptions);
+  } catch (const std::exception&) {
+    // The fixed names are enough to go on; "Wykryj porty" is where a listing error shows.
+  }
+  // Open or not: a port whose device went away must survive a visit to the dialog, and "OK"
+  // must not move it to "COM2".
+  if (!name.isEmpty() && !items.contains(name, Qt::CaseInsensitive)) items.append(name);
+  ui->CBPort->addItems(items.mid(fixedPorts_));
+  // A fixed name present on this machine is described too; one that went is no longer.
+  for (int i = 0; i < ui->CBPort->count(); ++i) {
+    const auto found = descriptions.constFind(ui->CBPort->itemText(i));
+    ui->CBPort->setItemData(i, found != descriptions.cend() ? QVariant(*found) : QVariant(),
+                            Qt::ToolTipRole);
   }
   SelectText(ui->CBPort, name, kPortFallback);
   SelectText(ui->CBBaud, QString::number(port.BaudRate()), kBaudFallback);

@@ -13,8 +13,11 @@ enum class OpenFault : uint8_t {
   kNoDevice,    // nothing by that name
   kPermission,  // the device refuses this user
   kBusy,        // another program holds it
-  kNotSerial,   // something else than a serial line or a pty slave
-  kOther,       // any other failure; code tells which
+  // Refused without saying which of the two: another program holds it, or this user may not use
+  // it (Windows answers both alike).
+  kDeniedOrBusy,
+  kNotSerial,  // something else than a serial line or a pty slave
+  kOther,      // any other failure; code tells which
 };
 
 struct OpenFailure {

@@ -7,7 +7,7 @@ namespace {
 
 PortNameSource Names(const QStringList& names) {
   return [names](const PortNameSink& found) {
-    for (const QString& name : names) found(name);
+    for (const QString& name : names) found(name, QString());
   };
 }
 
@@ -21,6 +21,7 @@ class TestCommPortList : public QObject {
   void appends();
   void secondRunAddsNothing();
   void errorKeepsNamesFound();
+  void descriptions();
 };
 
 void TestCommPortList::appends_data() {
@@ -61,12 +62,28 @@ void TestCommPortList::secondRunAddsNothing() {
 
 void TestCommPortList::errorKeepsNamesFound() {
   const PortNameSource failing = [](const PortNameSink& found) {
-    found("ttyUSB0");
+    found("ttyUSB0", QString());
     throw std::runtime_error("Brak dostepu do listy portow");
   };
   QStringList lines{"COM1"};
   QVERIFY_THROWS_EXCEPTION(std::runtime_error, CommPortList(lines, failing));
   QCOMPARE(lines, (QStringList{"COM1", "ttyUSB0"}));
+}
+
+void TestCommPortList::descriptions() {
+  const PortNameSource source = [](const PortNameSink& found) {
+    found("COM1", "Communications Port");
+    found("COM3", "USB Serial Port");
+    found("COM4", "");
+    found("COM3", "Port drugi raz");
+  };
+  QStringList lines{"COM1"};
+  QHash<QString, QString> descriptions;
+  CommPortList(lines, source, &descriptions);
+  QCOMPARE(lines, (QStringList{"COM1", "COM3", "COM4"}));
+  // Names held before are described too; the first description of a name counts.
+  QCOMPARE(descriptions,
+           (QHash<QString, QString>{{"COM1", "Communications Port"}, {"COM3", "USB Serial Port"}}));
 }
 
 QTEST_GUILESS_MAIN(TestCommPortList)

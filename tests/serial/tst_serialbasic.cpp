@@ -130,14 +130,14 @@ struct Link {
 
 PortNameSource Names(const QStringList& names) {
   return [names](const PortNameSink& found) {
-    for (const QString& name : names) found(name);
+    for (const QString& name : names) found(name, QString());
   };
 }
 
 // A source that finds two ports and then fails to read the rest.
 void FailingPorts(const PortNameSink& found) {
-  found("ttyUSB0");
-  found("ttyS4");
+  found("ttyUSB0", QString());
+  found("ttyS4", QString());
   throw std::runtime_error("Nie mozna odczytac listy portow");
 }
 
@@ -203,6 +203,7 @@ class TestSerialBasic : public QObject {
   void chosenItemWritten();
   void portListInCBPort_data();
   void portListInCBPort();
+  void descriptionsInTooltips();
 
   void okOpensClosedPortByTypedPath();
   void okOnOpenPortUnchangedTouchesNothing();
@@ -275,10 +276,10 @@ void TestSerialBasic::form() {
   QCOMPARE(dlg->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   QVERIFY(dlg->Memo1->toPlainText().isEmpty());
 
-  // The lists choose only, except CBPort on POSIX, which also takes a typed device path.
+  // The lists choose only, except CBPort on Linux, which also takes a typed device path.
   for (const char* name : {"CBBaud", "CBParity", "CBFlow", "CBData", "CBStop"})
     QVERIFY(!List(name)->isEditable());
-  QVERIFY(List("CBPort")->isEditable());
+  QCOMPARE(List("CBPort")->isEditable(), kPortNamesTyped);
 }
 
 void TestSerialBasic::listItems_data() {
@@ -593,6 +594,38 @@ void TestSerialBasic::portListInCBPort() {
     QCOMPARE(Items(List("CBPort")), kComPorts + added);
     QCOMPARE(List("CBPort")->currentText(), resolve(selected));
   }
+}
+
+void TestSerialBasic::descriptionsInTooltips() {
+  // What the system reports, changed between showings as ports come and go.
+  auto present = std::make_shared<QList<QStringList>>(QList<QStringList>{
+      {"COM1", "Communications Port"}, {"COM12", "USB Serial Port"}, {"COM13", ""}});
+  dlg = std::make_unique<TSerialBasicDLG>(nullptr, [present](const PortNameSink& found) {
+    for (const QStringList& port : *present) found(port[0], port[1]);
+  });
+  const auto tips = [this] {
+    QStringList shown;
+    const QComboBox* list = List("CBPort");
+    for (int i = 0; i < list->count(); ++i)
+      shown.append(list->itemData(i, Qt::ToolTipRole).toString());
+    return shown;
+  };
+  Link link(false);
+  link.port.SetCommPort("COM12");
+
+  dlg->PortToDialog(link.port);
+  QCOMPARE(Items(List("CBPort")), (kComPorts + QStringList{"COM12", "COM13"}));
+  QCOMPARE(tips(),
+           (QStringList{"Communications Port", "", "", "", "", "", "", "", "USB Serial Port", ""}));
+  QCOMPARE(List("CBPort")->currentText(), QStringLiteral("COM12"));
+
+  // The adapter went: its name stays as the port's own, without the description.
+  *present = {{"COM1", "Communications Port"}};
+  dlg->PortToDialog(link.port);
+  QCOMPARE(Items(List("CBPort")), (kComPorts + QStringList{"COM12"}));
+  QCOMPARE(tips(), (QStringList{"Communications Port", "", "", "", "", "", "", "", ""}));
+  dlg->DialogToPort(link.port);
+  QCOMPARE(link.port.CommPort(), std::string("COM12"));
 }
 
 void TestSerialBasic::okOpensClosedPortByTypedPath() {

@@ -316,8 +316,10 @@ class Win32DeviceFactory : public DeviceFactory {
         case ERROR_BAD_UNIT:
           why.fault = OpenFault::kNoDevice;
           break;
-        // A comm driver answers a second opening so.
+        // A comm driver answers so both a second opening and a user it does not let in.
         case ERROR_ACCESS_DENIED:
+          why.fault = OpenFault::kDeniedOrBusy;
+          break;
         case ERROR_SHARING_VIOLATION:
           why.fault = OpenFault::kBusy;
           break;
