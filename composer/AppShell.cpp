@@ -2,14 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
 #include <QPointer>
 #include <QWidget>
-
-void SubstituteFonts() {
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
-}
 
 namespace {
 

@@ -3,7 +3,8 @@
 
 class QWidget;
 
-// The forms name fonts that Linux lacks; map them to metric-compatible ones.
+// The forms name fonts that Linux lacks: there they are mapped to metric-compatible ones
+// (composer/linux). Windows has them all (composer/win32).
 void SubstituteFonts();
 
 // Closing this window ends the message loop, whatever other windows are shown.

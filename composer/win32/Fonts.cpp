@@ -1,0 +1,4 @@
+// Windows has every font the forms name.
+#include "composer/AppShell.h"
+
+void SubstituteFonts() {}
