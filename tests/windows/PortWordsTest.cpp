@@ -1,8 +1,10 @@
 // Why an open failed, in the operator's words as Windows names its ports: from the failures the
 // Win32 back end gives on run.sh's ports, and for those Wine cannot make.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "../serial_core/FakeLine.h"
 #include "serial/PortWords.h"
@@ -72,7 +74,10 @@ TEST_F(Win32Words, PortInUse) {
   auto second = MakePort(name, clock, handOff, store);
   second->SetActive(true);
   ASSERT_FALSE(second->Active());
-  EXPECT_EQ(serial::FailureWords(second->Failure()), "port zajety przez inny program");
+  // Here the holder is this very program.
+  EXPECT_EQ(serial::FailureWords(second->Failure()),
+            "port zajety przez program windows_tests.exe (PID " +
+                std::to_string(GetCurrentProcessId()) + ")");
 }
 
 }  // namespace

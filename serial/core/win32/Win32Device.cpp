@@ -275,17 +275,41 @@ class Win32Device : public Device {
 };
 
 class Win32DeviceFactory : public DeviceFactory {
-  // Windows' comm drivers refuse a second opening, Wine does not for a device; a named mutex per
-  // device keeps a second user of this program off the port there too. Null when it is taken.
-  static HANDLE Claim(const std::string& path) {
+  // Windows' comm drivers refuse a second opening, Wine does not for a device; a named mapping
+  // per device keeps a second user of this program off the port there too, and holds the
+  // process ID of the user, so that the refused one can name it. Null when it is taken, with the
+  // holder filled in where it can be read.
+  static HANDLE Claim(const std::string& path, OpenFailure& why) {
     std::string name = "Local\\Tovik.port.";
     for (char c : path) name += c == '\\' ? '/' : c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
-    if (m && GetLastError() == ERROR_ALREADY_EXISTS) {
-      CloseHandle(m);
-      return nullptr;
+    HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD),
+                                  name.c_str());
+    if (!m) return nullptr;
+    const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (auto* pid = static_cast<DWORD*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, sizeof(DWORD)))) {
+      if (taken)
+        NameHolder(*pid, why);
+      else
+        *pid = GetCurrentProcessId();
+      UnmapViewOfFile(pid);
     }
-    return m;
+    if (!taken) return m;
+    CloseHandle(m);
+    return nullptr;
+  }
+
+  // The program file's name of process pid ("tovik.exe"); nothing when it cannot be read.
+  static void NameHolder(DWORD pid, OpenFailure& why) {
+    HANDLE process = pid ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
+    if (!process) return;
+    char file[MAX_PATH];
+    DWORD size = sizeof file;
+    if (QueryFullProcessImageNameA(process, 0, file, &size)) {
+      const std::string full(file, size);
+      why.holder = full.substr(full.find_last_of("\\/") + 1);
+      why.holderPid = pid;
+    }
+    CloseHandle(process);
   }
 
  public:
@@ -298,7 +322,7 @@ class Win32DeviceFactory : public DeviceFactory {
       why.fault = OpenFault::kNoDevice;
       return nullptr;
     }
-    HANDLE claim = Claim(path);
+    HANDLE claim = Claim(path, why);
     if (!claim) {
       why.fault = OpenFault::kBusy;
       return nullptr;
