@@ -1,6 +1,7 @@
 #include "serial/PortWords.h"
 
 #include "serial/PortWordsSystem.h"
+#include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
 
 namespace serial {
@@ -56,6 +57,11 @@ std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, uint8_t parityTyp
   return out;
 }
 
+std::string ShortSettings(const LineSettings& line) {
+  return ShortSettings(line.baudRate, line.dataBits, line.parityType, line.stopBits,
+                       line.flowControl);
+}
+
 std::string ShortSettings(const TSerialPort& port) {
   return ShortSettings(port.BaudRate(), port.DataBits(), port.ParityType(), port.StopBits(),
                        port.FlowControl());
@@ -68,12 +74,14 @@ std::string FailureWords(const OpenFailure& f) {
     case OpenFault::kNoDevice:
       return NoDeviceWords(f.path);
     case OpenFault::kPermission:
-      return "brak dostepu do " + f.path + " (wlasciciel " + f.owner + ", grupa " + f.group +
-             "); " +
-             (f.groupMayUse
-                  ? "dostep daje przynaleznosc do grupy " + f.group + " (sudo adduser uzytkownik " +
-                        f.group + ", potem ponowne logowanie)"
-                  : "otworzyc go moze tylko jego wlasciciel " + f.owner);
+      return "brak dostepu do " +
+             (f.folder.empty() ? f.path : "folderu " + f.folder + " na drodze do " + f.path) +
+             " (wlasciciel " + f.owner + ", grupa " + f.group + "); " +
+             (f.groupMayUse ? "dostep daje przynaleznosc do grupy " + f.group +
+                                  " (sudo adduser uzytkownik " + f.group +
+                                  ", potem ponowne logowanie)"
+              : f.folder.empty() ? "otworzyc go moze tylko jego wlasciciel " + f.owner
+                                 : "wejsc do niego moze tylko jego wlasciciel " + f.owner);
     case OpenFault::kBusy:
       return f.holder.empty()
                  ? "port zajety przez inny program"
@@ -89,33 +97,35 @@ std::string FailureWords(const OpenFailure& f) {
 }
 
 std::string RefusalWords(const TSerialPort& port, Refused refused) {
-  std::string what;
-  switch (refused) {
-    case Refused::kNone:
-      return {};
-    case Refused::kDataBits:
-      what = Number(port.DataBits()) + " bity danych";
-      break;
-    case Refused::kStopBits:
-      what = "1,5 bitu stopu";
-      break;
-    case Refused::kFlow:
-      what = "sterowanie przeplywem DSR-DTR";
-      break;
-    case Refused::kBaudRate:
-      what = "predkosc " + Number(port.BaudRate());
-      break;
-    case Refused::kByDriver:
-      return "sterownik odrzucil ustawienia " + ShortSettings(port) +
-             "; linia zostaje przy poprzednich";
-  }
-  return "odrzucone ustawienie: " + what + " (" + kSystemName +
-         " tego nie potrafi); linia zostaje przy poprzednich";
+  std::string parts;
+  auto name = [&](Refused part, const std::string& words) {
+    if (!Has(refused, part)) return;
+    parts += (parts.empty() ? "" : ", ") + words;
+  };
+  name(Refused::kDataBits, Number(port.DataBits()) + " bity danych");
+  name(Refused::kStopBits, "1,5 bitu stopu");
+  name(Refused::kFlow, "sterowanie przeplywem DSR-DTR");
+  name(Refused::kBaudRate, "predkosc " + Number(port.BaudRate()));
+  std::string out;
+  if (!parts.empty())
+    out = std::string(parts.find(", ") == std::string::npos ? "odrzucone ustawienie: "
+                                                            : "odrzucone ustawienia: ") +
+          parts + " (" + kSystemName + " tego nie potrafi)";
+  if (Has(refused, Refused::kByDriver))
+    out += (out.empty() ? "" : "; ") + std::string("sterownik odrzucil ustawienia ") +
+           ShortSettings(port);
+  if (out.empty()) return {};
+  return out + "; linia zostaje przy poprzednich";
 }
 
 std::string StatusWords(const TSerialPort& port) {
-  std::string out =
-      "Port " + port.CommPort() + "   " + ShortSettings(port) + "   " + StateWords(port);
+  // An open line shows what it carries, not what was asked of it.
+  std::string settings = ShortSettings(port);
+  if (port.State() == PortState::kOpen) {
+    const LineSettings* carried = port.CarriedLine();
+    settings = carried ? ShortSettings(*carried) : settings + " (odrzucone)";
+  }
+  std::string out = "Port " + port.CommPort() + "   " + settings + "   " + StateWords(port);
   if (port.State() == PortState::kOpen && port.Refusal() != Refused::kNone)
     out += "   |   " + RefusalWords(port, port.Refusal());
   return out;
@@ -135,6 +145,9 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
              (port.Watching() ? "; czekam na urzadzenie" : "");
     case PortEvent::kRefused:
       return RefusalWords(port, e.refused);
+    case PortEvent::kAccepted:
+      return "ustawienia przyjete, linia pracuje z " +
+             (port.CarriedLine() ? ShortSettings(*port.CarriedLine()) : ShortSettings(port));
     case PortEvent::kLost:
       return "utracony " + name + " (urzadzenie zniklo); czekam na jego powrot";
     case PortEvent::kWriteFailed:
@@ -145,6 +158,12 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
              Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";
   }
   return {};
+}
+
+std::string SaveFailedWords(const std::string& place) {
+  return "nie zapisano ustawien portu" + (place.empty() ? std::string() : " w " + place) +
+         " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
+         "zapisane wczesniej";
 }
 
 std::string NotSentWords(SendBlock block) {

@@ -12,10 +12,13 @@ class TSerialPort;
 
 namespace serial {
 
+struct LineSettings;
+
 // The line settings in the usual short form: "115200 8N1", "9600 7E1.5", then the flow
 // control when there is one ("19200 8N1 RTS/CTS").
 std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, uint8_t parityType, uint8_t stopBits,
                           int32_t flowControl);
+std::string ShortSettings(const LineSettings& line);
 std::string ShortSettings(const TSerialPort& port);
 
 std::string FailureWords(const OpenFailure& failure);
@@ -25,6 +28,8 @@ std::string RefusalWords(const TSerialPort& port, Refused refused);
 std::string StatusWords(const TSerialPort& port);
 // The text of the port line that tells of event.
 std::string EventWords(const TSerialPort& port, const PortEvent& event);
+// Why the settings were not kept at the program's end, and where they should have been.
+std::string SaveFailedWords(const std::string& place);
 // What the sent header adds when the bytes cannot leave; empty when they can.
 std::string NotSentWords(SendBlock block);
 

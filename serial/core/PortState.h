@@ -23,7 +23,10 @@ enum class OpenFault : uint8_t {
 struct OpenFailure {
   OpenFault fault = OpenFault::kNone;
   std::string path;  // the device path tried
-  // kPermission: the device's owner and group, and whether its group may read and write it.
+  // kPermission: the folder on the way to the device that this user cannot enter, if it is
+  // one; the owner and group of what refuses (the folder or the device), and whether its group
+  // may use it.
+  std::string folder;
   std::string owner, group;
   bool groupMayUse = false;
   // kBusy: the program holding the device, where the system tells.
@@ -33,15 +36,27 @@ struct OpenFailure {
   bool operator==(const OpenFailure&) const = default;
 };
 
-// The part of a line-settings request that the line refused.
+// The parts of a line-settings request that the line refused, as flags: one request can be
+// refused for more than one reason, and each is named.
 enum class Refused : uint8_t {
-  kNone,
-  kDataBits,  // a data-bit count the system cannot put on the wire
-  kStopBits,  // one and a half stop bits
-  kFlow,      // DSR-DTR handshake
-  kBaudRate,  // a rate of 0
-  kByDriver,  // the driver refused the request as a whole
+  kNone = 0,
+  kDataBits = 1,   // a data-bit count the system cannot put on the wire
+  kStopBits = 2,   // one and a half stop bits
+  kFlow = 4,       // DSR-DTR handshake
+  kBaudRate = 8,   // a rate of 0
+  kByDriver = 16,  // the driver refused the request as a whole
 };
+
+constexpr Refused operator|(Refused a, Refused b) {
+  return Refused(uint8_t(a) | uint8_t(b));
+}
+constexpr Refused& operator|=(Refused& a, Refused b) {
+  return a = a | b;
+}
+// Whether part is among the refused ones.
+constexpr bool Has(Refused set, Refused part) {
+  return (uint8_t(set) & uint8_t(part)) != 0;
+}
 
 enum class PortState : uint8_t {
   kClosed,
@@ -65,6 +80,7 @@ struct PortEvent {
     kClosed,
     kOpenFailed,  // failure
     kRefused,     // refused
+    kAccepted,    // the line took a request again after a refusal
     kLost,
     kReturned,     // reopened after a loss or an absence
     kWriteFailed,  // sendTag, sent of total bytes left

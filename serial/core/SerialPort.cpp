@@ -47,6 +47,8 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   serial::PortState state = serial::PortState::kClosed;
   serial::OpenFailure failure;
   serial::Refused refused = serial::Refused::kNone;
+  // The last request the open line took; none while it has taken none.
+  std::optional<serial::LineSettings> carried;
   bool watching = false;
   std::deque<serial::Cluster> queue;
   uint64_t guiSession = 0;
@@ -90,22 +92,25 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     Raise(e);
   }
 
-  // A refusal leaves the line as it was and the properties as set; it is told once, until the
-  // line takes a request again or refuses another part.
+  // A refusal leaves the line as it was and the properties as set. It is told when the refused
+  // parts change, and the line's taking a request again after one is told too, so the last word
+  // is never an old refusal.
   void ApplyLine() {
     if (s.active) NoteApplied(device->ApplyLineSettings(Line()));
   }
   void NoteApplied(bool accepted) {
     serial::Refused r = serial::Refused::kNone;
-    if (!accepted) {
+    if (accepted) {
+      carried = Line();
+    } else {
       r = device->CannotDo(Line());
       if (r == serial::Refused::kNone) r = serial::Refused::kByDriver;
     }
     if (r == refused) return;
     refused = r;
-    if (r == serial::Refused::kNone) return;
     serial::PortEvent e;
-    e.kind = serial::PortEvent::kRefused;
+    e.kind = r == serial::Refused::kNone ? serial::PortEvent::kAccepted
+                                         : serial::PortEvent::kRefused;
     e.refused = r;
     Raise(e);
   }
@@ -137,6 +142,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     }
     device = std::shared_ptr<serial::Device>(d.release(), PurgeAndClose);
     refused = serial::Refused::kNone;
+    carried.reset();
     const bool accepted = device->ApplyLineSettings(Line());
     device->SetDTR(true);
     device->SetRTS(true);
@@ -231,6 +237,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     if (!s.active) return;
     s.active = false;
     refused = serial::Refused::kNone;
+    carried.reset();
     std::optional<std::string> unsent;
     int64_t unsentTag = 0;
     {
@@ -500,6 +507,9 @@ const serial::OpenFailure& TSerialPort::Failure() const {
 serial::Refused TSerialPort::Refusal() const {
   return d->refused;
 }
+const serial::LineSettings* TSerialPort::CarriedLine() const {
+  return d->carried ? &*d->carried : nullptr;
+}
 bool TSerialPort::Watching() const {
   return d->watching;
 }
@@ -553,6 +563,11 @@ void TSerialPort::LoadSettings(const std::string& keyPath, const std::string& se
   if (open) d->Open();
 }
 
-void TSerialPort::SaveSettings(const std::string& keyPath, const std::string& section) {
-  d->store.Save(keyPath, section, serial::EncodeSettings(d->s));
+bool TSerialPort::SaveSettings(const std::string& keyPath, const std::string& section) {
+  return d->store.Save(keyPath, section, serial::EncodeSettings(d->s));
+}
+
+std::string TSerialPort::SettingsPlace(const std::string& keyPath,
+                                       const std::string& section) const {
+  return d->store.Place(keyPath, section);
 }

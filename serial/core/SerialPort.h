@@ -20,6 +20,7 @@ class DeviceFactory;  // Device.h: opens a Device by port name
 class Clock;          // Clock.h: millisecond tick count (modulo 2^32)
 class HandOff;        // HandOff.h: runs a function on the GUI thread
 class SettingsStore;  // SettingsStore.h: the 27 saved values as text
+struct LineSettings;  // Device.h: what the line is set to
 
 }  // namespace serial
 
@@ -127,11 +128,14 @@ class TSerialPort {
   bool Active() const;
   void SetActive(bool v);
 
-  // The port's state, why it is not open, and the setting the open line refused (kNone when
-  // it took the last request).
+  // The port's state, why it is not open, and the parts of the last request that the open line
+  // refused (kNone when it took the last request).
   serial::PortState State() const;
   const serial::OpenFailure& Failure() const;
   serial::Refused Refusal() const;
+  // What the open line carries: the last request it took since it opened; nullptr when closed
+  // or while it has taken none.
+  const serial::LineSettings* CarriedLine() const;
   // Whether the port's name is watched for its device to come back: after a loss, or after an
   // open that found no device. It is then opened with the same settings.
   bool Watching() const;
@@ -157,7 +161,10 @@ class TSerialPort {
 
   // The saved settings, by key path ("Software\\Tovik") and section ("Tovik").
   void LoadSettings(const std::string& keyPath, const std::string& section);
-  void SaveSettings(const std::string& keyPath, const std::string& section);
+  // False when the store refused them; what it held before stays whole.
+  bool SaveSettings(const std::string& keyPath, const std::string& section);
+  // Where they are kept, for the operator; empty when the store does not say.
+  std::string SettingsPlace(const std::string& keyPath, const std::string& section) const;
 
  protected:
   // Closes the port and ends the worker; a derived class whose members the worker uses calls

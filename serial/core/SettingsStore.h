@@ -23,6 +23,8 @@ class SettingsStore {
   // Writes the values in order and stops at the first failure; false when one failed.
   virtual bool Save(const std::string& keyPath, const std::string& section,
                     const NamedTexts& values) = 0;
+  // Where the values live, for the operator (a file, a registry key); empty when unknown.
+  virtual std::string Place(const std::string&, const std::string&) const { return {}; }
 };
 
 }  // namespace serial

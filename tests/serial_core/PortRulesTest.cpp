@@ -624,7 +624,35 @@ TEST_F(PortStates, RefusalIsNamedAndToldOnce) {
   port->SetDataBits(8);
   EXPECT_EQ(port->Refusal(), serial::Refused::kNone);
   port->SetDataBits(4);
-  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kRefused, Kind::kRefused}));
+  EXPECT_EQ(Kinds(),
+            (std::vector<int>{Kind::kOpened, Kind::kRefused, Kind::kAccepted, Kind::kRefused}));
+}
+
+// The line carries the last request it took, whatever the properties say since.
+TEST_F(PortStates, CarriedLineIsTheLastRequestTaken) {
+  Line().refuses = [](const serial::LineSettings& s) { return s.dataBits == 4; };
+  Line().cannotDo = serial::Refused::kDataBits;
+  EXPECT_EQ(port->CarriedLine(), nullptr);
+  port->SetDataBits(4);
+  port->SetActive(true);
+  EXPECT_EQ(port->CarriedLine(), nullptr);  // refused at the open: nothing taken yet
+  port->SetDataBits(7);
+  ASSERT_NE(port->CarriedLine(), nullptr);
+  EXPECT_EQ(port->CarriedLine()->dataBits, 7);
+  ASSERT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kRefused, Kind::kAccepted}));
+  port->SetBaudRate(1200);
+  port->SetDataBits(4);
+  ASSERT_NE(port->CarriedLine(), nullptr);
+  EXPECT_EQ(port->CarriedLine()->dataBits, 7);
+  EXPECT_EQ(port->CarriedLine()->baudRate, 1200u);
+  EXPECT_EQ(port->DataBits(), 4);
+  // Accepted changes without a refusal before them are the usual case: nothing to tell.
+  port->SetDataBits(8);
+  port->SetBaudRate(2400);
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kRefused, Kind::kAccepted,
+                                       Kind::kRefused, Kind::kAccepted}));
+  port->SetActive(false);
+  EXPECT_EQ(port->CarriedLine(), nullptr);
 }
 
 TEST_F(PortStates, RefusalWithoutAReasonIsTheDriversOwn) {

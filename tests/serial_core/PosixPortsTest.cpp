@@ -93,6 +93,7 @@ struct RefusalCase {
   const char* name;
   uint8_t dataBits, stopBits;
   int32_t flow;
+  serial::Refused named;  // every part the refusal names
 };
 class PosixRefusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
@@ -113,6 +114,7 @@ TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
   bad.stopBits = GetParam().stopBits;
   bad.flowControl = GetParam().flow;
   EXPECT_FALSE(dev->ApplyLineSettings(bad));
+  EXPECT_EQ(dev->CannotDo(bad), GetParam().named);
   termios after{};
   ASSERT_EQ(tcgetattr(view, &after), 0);
   EXPECT_EQ(after.c_cflag, before.c_cflag);
@@ -161,9 +163,15 @@ TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Posix, PosixRefusals,
-                         ::testing::Values(RefusalCase{"FourDataBits", 4, 0, 0},
-                                           RefusalCase{"OneAndAHalfStop", 8, 1, 0},
-                                           RefusalCase{"DsrDtr", 8, 0, kFlowDsrDtr}),
+                         ::testing::Values(
+                             RefusalCase{"FourDataBits", 4, 0, 0, serial::Refused::kDataBits},
+                             RefusalCase{"OneAndAHalfStop", 8, 1, 0, serial::Refused::kStopBits},
+                             RefusalCase{"DsrDtr", 8, 0, kFlowDsrDtr, serial::Refused::kFlow},
+                             RefusalCase{"OneAndAHalfStopAndDsrDtr", 8, 1, kFlowDsrDtr,
+                                         serial::Refused::kStopBits | serial::Refused::kFlow},
+                             RefusalCase{"AllThree", 4, 1, kFlowDsrDtr,
+                                         serial::Refused::kDataBits | serial::Refused::kStopBits |
+                                             serial::Refused::kFlow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {

@@ -168,21 +168,12 @@ class PosixPermission : public ::testing::TestWithParam<PermissionCase> {};
 
 // Root passes every permission check: the open is tried from a child that has become nobody,
 // which reports what the component found through a pipe.
-TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make an unprivileged child";
-  const PermissionCase& c = GetParam();
-  int master = -1;
-  const std::string path = MakePty(master);
-  ASSERT_FALSE(path.empty());
-  const group* dialout = getgrnam("dialout");
-  const gid_t gid = c.dialout ? (dialout ? dialout->gr_gid : 20) : 0;
-  ASSERT_EQ(chown(path.c_str(), 0, gid), 0);
-  ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+std::string OpenAsNobody(const std::string& path) {
   int report[2];
-  ASSERT_EQ(pipe(report), 0);
+  if (pipe(report) != 0) return "no pipe";
   fflush(nullptr);  // the child must not print the parent's buffered output again
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return "no fork";
   if (child == 0) {
     close(report[0]);
     std::string out = "setuid failed";
@@ -192,6 +183,7 @@ TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
       std::ostringstream s;
       s << (dev ? "opened" : "failed") << ' ' << int(why.fault) << ' ' << why.owner << ' '
         << why.group << ' ' << why.groupMayUse;
+      if (!why.folder.empty()) s << " folder " << why.folder;
       out = s.str();
     }
     (void)!write(report[1], out.data(), out.size());
@@ -203,10 +195,48 @@ TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
   for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
   close(report[0]);
   waitpid(child, nullptr, 0);
+  return got;
+}
+
+TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make an unprivileged child";
+  const PermissionCase& c = GetParam();
+  int master = -1;
+  const std::string path = MakePty(master);
+  ASSERT_FALSE(path.empty());
+  const group* dialout = getgrnam("dialout");
+  const gid_t gid = c.dialout ? (dialout ? dialout->gr_gid : 20) : 0;
+  ASSERT_EQ(chown(path.c_str(), 0, gid), 0);
+  ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+  const std::string got = OpenAsNobody(path);
   close(master);
   const std::string group = c.dialout ? (dialout ? dialout->gr_name : "20") : "root";
   std::ostringstream want;
   want << "failed " << int(OpenFault::kPermission) << " root " << group << ' ' << c.groupMayUse;
+  EXPECT_EQ(got, want.str());
+}
+
+// A usable device behind a folder that the user may not enter: the folder is what refuses.
+TEST(PosixPermission, NamesTheFolderThatCannotBeEntered) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make an unprivileged child";
+  int master = -1;
+  const std::string pty = MakePty(master);
+  ASSERT_FALSE(pty.empty());
+  ASSERT_EQ(chmod(pty.c_str(), 0666), 0);
+  char outer[] = "/tmp/tovik-folder-XXXXXX";
+  ASSERT_NE(mkdtemp(outer), nullptr);
+  ASSERT_EQ(chmod(outer, 0755), 0);
+  const std::string locked = std::string(outer) + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);
+  const std::string link = locked + "/port";
+  ASSERT_EQ(symlink(pty.c_str(), link.c_str()), 0);
+  const std::string got = OpenAsNobody(link);
+  unlink(link.c_str());
+  rmdir(locked.c_str());
+  rmdir(outer);
+  close(master);
+  std::ostringstream want;
+  want << "failed " << int(OpenFault::kPermission) << " root root 0 folder " << locked;
   EXPECT_EQ(got, want.str());
 }
 

@@ -35,14 +35,15 @@ bool DeviceGoneError(int e) {
 
 // What Linux cannot put on the wire: 4 data bits, 1.5 stop bits, DSR-DTR handshake.
 Refused LinuxCannotDo(const LineSettings& s) {
-  if (s.dataBits < 5 || s.dataBits > 8) return Refused::kDataBits;
-  if (s.stopBits != kStopBitsOne && s.stopBits != kStopBitsTwo) return Refused::kStopBits;
+  Refused r = Refused::kNone;
+  if (s.dataBits < 5 || s.dataBits > 8) r |= Refused::kDataBits;
+  if (s.stopBits != kStopBitsOne && s.stopBits != kStopBitsTwo) r |= Refused::kStopBits;
   if ((s.flowControl & kFlowOutxDsr) || (s.flowControl & kFlowDtrControl) == kFlowDtrHandshake)
-    return Refused::kFlow;
+    r |= Refused::kFlow;
   // A rate of 0 would hang the line up instead of setting a speed.
-  if (s.baudRate == 0) return Refused::kBaudRate;
-  if (s.parityType > kParitySpace) return Refused::kByDriver;
-  return Refused::kNone;
+  if (s.baudRate == 0) r |= Refused::kBaudRate;
+  if (s.parityType > kParitySpace) r |= Refused::kByDriver;
+  return r;
 }
 
 std::string GroupName(gid_t gid) {
@@ -119,6 +120,23 @@ void OpenRefused(int error, const struct stat& st, OpenFailure& why) {
     default:
       why.fault = OpenFault::kOther;
       break;
+  }
+}
+
+// A folder on the way that this user may not enter makes the path unreadable: the first one
+// is named, with its owner and group, as a device without rights is.
+void FolderRefused(const std::string& path, OpenFailure& why) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    struct stat st {};
+    if (access(folder.c_str(), X_OK) == 0 || stat(folder.c_str(), &st) != 0) continue;
+    why.fault = OpenFault::kPermission;
+    why.folder = folder;
+    why.owner = UserName(st.st_uid);
+    why.group = GroupName(st.st_gid);
+    why.groupMayUse = (st.st_mode & S_IXGRP) != 0;
+    return;
   }
 }
 
@@ -247,6 +265,7 @@ class LinuxDeviceFactory : public DeviceFactory {
     if (stat(path.c_str(), &checked) != 0) {
       why.code = errno;
       why.fault = errno == ENOENT || errno == ENOTDIR ? OpenFault::kNoDevice : OpenFault::kOther;
+      if (why.code == EACCES) FolderRefused(path, why);
       return nullptr;
     }
     if (!IsTerminalDevice(path)) {

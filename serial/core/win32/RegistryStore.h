@@ -12,6 +12,9 @@ class RegistryStore : public SettingsStore {
                                 const std::vector<std::string>& names) override;
   bool Save(const std::string& keyPath, const std::string& section,
             const NamedTexts& values) override;
+  std::string Place(const std::string& keyPath, const std::string& section) const override {
+    return "HKEY_CURRENT_USER\\" + keyPath + "\\" + section;
+  }
 };
 
 }  // namespace serial
