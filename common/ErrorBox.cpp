@@ -2,9 +2,10 @@
 
 #include "common/QtText.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -28,10 +29,31 @@ class CentredBox : public QMessageBox {
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
   CentredBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
+  OwnDialog(box);
   box.exec();
 }
 
+QWidget* DialogOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+    return modal;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && !window->isMinimized() &&
+        (window->windowFlags() & Qt::WindowStaysOnTopHint))
+      return window;
+  return QApplication::activeWindow();
+}
+
 }  // namespace
+
+void OwnDialog(QWidget& dialog) {
+  QWidget* owner = DialogOwner();
+  if (!owner || owner == &dialog) return;
+  // Not a parent widget: the dialog would then take the owner's font and palette, and go when
+  // the owner goes.
+  dialog.winId();
+  owner->winId();
+  dialog.windowHandle()->setTransientParent(owner->windowHandle());
+}
 
 void CentreOnScreen(QWidget& window) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -14,6 +14,11 @@ inline constexpr char kTovikTitle[] = "ZTRT 3.1";
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
+// Makes a dialog or message box that is about to open modally belong above the window it must
+// not open under: the modal window already open, else a shown window that stays on top (the
+// terminal), else the active window. The window manager keeps it above that window.
+void OwnDialog(QWidget& dialog);
+
 // Puts a shown window's frame in the middle of the primary screen.
 void CentreOnScreen(QWidget& window);
 

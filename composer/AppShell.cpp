@@ -5,6 +5,30 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdio>
+
+#include "common/ErrorBox.h"
+
+namespace {
+
+int& EndFaultCount() {
+  static int count = 0;
+  return count;
+}
+
+}  // namespace
+
+void TellEndFault(const QString& text) {
+  std::fprintf(stderr, "tovik: %s\n", text.toUtf8().constData());
+  std::fflush(stderr);
+  ++EndFaultCount();
+  ShowErrorBox(text);
+}
+
+int EndFaults() {
+  return EndFaultCount();
+}
+
 namespace {
 
 class QuitOnClose : public QObject {

@@ -1,11 +1,18 @@
 // What the entry sets up around the windows: font stand-ins and the end of the program.
 #pragma once
 
+class QString;
 class QWidget;
 
 // The forms name fonts that Linux lacks: there they are mapped to metric-compatible ones
 // (composer/linux). Windows has them all (composer/win32).
 void SubstituteFonts();
+
+// A fault at the program's end (the settings not saved): one line on standard error and an
+// error box the operator closes; the program then exits with 1.
+void TellEndFault(const QString& text);
+// How many were told in this process.
+int EndFaults();
 
 // Closing this window ends the message loop, whatever other windows are shown.
 void QuitWhenClosed(QWidget* mainWindow);

@@ -14,7 +14,8 @@ void CreateWindows(const std::optional<std::string>& startPort) {
   QuitWhenClosed(Form1);
 }
 
-void DestroyWindows() {
+bool DestroyWindows() {
+  const int faults = EndFaults();
   delete Fterminal;
   Fterminal = nullptr;
   delete Fpomoc;
@@ -23,4 +24,5 @@ void DestroyWindows() {
   SerialBasicDLG = nullptr;
   delete Form1;
   Form1 = nullptr;
+  return EndFaults() == faults;
 }

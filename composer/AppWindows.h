@@ -8,5 +8,6 @@
 // startPort: the port the main window opens for this run instead of the saved one.
 void CreateWindows(const std::optional<std::string>& startPort = std::nullopt);
 
-// The main window goes last, so that its exit sequence finds every window still there.
-void DestroyWindows();
+// The main window goes last, so that its exit sequence finds every window still there. False
+// when the end had a fault to tell (the settings not saved).
+bool DestroyWindows();

@@ -6,10 +6,50 @@
 
 #include "common/CommandLine.h"
 #include "common/ParentConsole.h"
+#include "composer/DisplayCheck.h"
 #include "composer/TovikOptions.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Qt ends the process when its platform does not start (a display named but not answering),
+// after warnings of its own: while the application object is made, messages are held, and
+// such an end is told in one line instead. Held messages go out once it is made.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray category, file, function;
+  int line;
+  QString text;
+};
+std::vector<HeldMessage> held;
+QtMessageHandler qtHandler = nullptr;
+
+void HoldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    UseParentConsole();
+    std::fprintf(stderr, "tovik: %s\n", DisplayFailed().c_str());
+    std::_Exit(1);
+  }
+  held.push_back({type, context.category, context.file, context.function, context.line, text});
+}
+
+void ReleaseHeld() {
+  qInstallMessageHandler(qtHandler);
+  for (const HeldMessage& m : held) {
+    const auto text = [](const QByteArray& bytes) {
+      return bytes.isNull() ? nullptr : bytes.constData();
+    };
+    const QMessageLogContext context(text(m.file), m.line, text(m.function), text(m.category));
+    qtHandler(m.type, context, m.text);
+  }
+  held.clear();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   const TovikOptions options = ParseTovikOptions(Arguments(argc, argv));
@@ -23,8 +63,17 @@ int main(int argc, char* argv[]) {
     std::fputs(options.help ? TovikHelpText().c_str() : "Tovik " TOVIK_VERSION "\n", stdout);
     return 0;
   }
+  const std::string missing = DisplayMissing();
+  if (!missing.empty()) {
+    UseParentConsole();
+    std::fprintf(stderr, "tovik: %s\n", missing.c_str());
+    return 1;
+  }
+  NameRuntimeFolder();
 
+  qtHandler = qInstallMessageHandler(HoldWhileStarting);
   QApplication application(argc, argv);
+  ReleaseHeld();
   // Not the display name: that would be appended to every window's caption.
   SetApplicationTitle(QString(kTovikTitle));
   SubstituteFonts();
@@ -32,6 +81,5 @@ int main(int argc, char* argv[]) {
   CreateWindows(options.port);
   Form1->show();
   const int result = application.exec();
-  DestroyWindows();
-  return result;
+  return DestroyWindows() ? result : 1;
 }

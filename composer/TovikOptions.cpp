@@ -1,6 +1,7 @@
 #include "composer/TovikOptions.h"
 
 #include "common/CommandLine.h"
+#include "serial/core/PortName.h"
 
 TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
   TovikOptions options;
@@ -15,7 +16,7 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
       (name == "--help" ? options.help : options.version) = true;
     } else if (name == "--port") {
       const std::optional<std::string> value = line.Value();
-      if (!value || value->empty()) {
+      if (!value || !serial::UsablePortName(*value)) {
         options.error = MissingValue(name);
         return options;
       }

@@ -4,6 +4,7 @@
 #include "common/ErrorBox.h"
 #include "common/HexDigits.h"
 #include "common/QtText.h"
+#include "composer/AppShell.h"
 #include "composer/Fields.h"
 #include "composer/StrToInt.h"
 #include "help/Pomoc.h"
@@ -64,7 +65,9 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
   SerialPort1->SetActive(false);
   if (savedPort_) SerialPort1->SetCommPort(*savedPort_);
-  SerialPort1->SaveSettings(kSettingsKey, kSettingsSection);
+  if (!SerialPort1->SaveSettings(kSettingsKey, kSettingsSection))
+    TellEndFault(FromCp1250(
+        serial::SaveFailedWords(SerialPort1->SettingsPlace(kSettingsKey, kSettingsSection))));
 }
 
 int32_t TForm1::DataCount() const {
@@ -128,7 +131,11 @@ void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
 
 void TForm1::ShowPortStatus() {
   const QString text = FromCp1250(serial::StatusWords(*SerialPort1));
-  PortStatus->setText(text);
+  // Cut in the middle to the line's width, so that the name's start and the state's end stay;
+  // the tooltip holds it whole.
+  const QFontMetrics metrics = PortStatus->fontMetrics();
+  const int room = PortStatus->contentsRect().width() - metrics.horizontalAdvance(u'x');
+  PortStatus->setText(metrics.elidedText(text, Qt::ElideMiddle, room));
   PortStatus->setToolTip(text);
 }
 
@@ -159,6 +166,7 @@ void TForm1::Button2Click() {
 void TForm1::BasicSettingsBtnClick() {
   SerialBasicDLG->Memo1->clear();
   SerialBasicDLG->PortToDialog(*SerialPort1);
+  OwnDialog(*SerialBasicDLG);
   if (SerialBasicDLG->exec() == QDialog::Accepted) {
     savedPort_.reset();
     SerialBasicDLG->DialogToPort(*SerialPort1);

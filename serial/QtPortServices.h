@@ -31,6 +31,7 @@ class QSettingsStore : public SettingsStore {
                                 const std::vector<std::string>& names) override;
   bool Save(const std::string& keyPath, const std::string& section,
             const NamedTexts& values) override;
+  std::string Place(const std::string& keyPath, const std::string& section) const override;
 };
 
 // On Windows the registry functions write the REG_SZ texts themselves; that store is Qt-free

@@ -64,6 +64,10 @@ bool QSettingsStore::Save(const std::string& keyPath, const std::string& section
   return settings->status() == QSettings::NoError;
 }
 
+std::string QSettingsStore::Place(const std::string& keyPath, const std::string& section) const {
+  return ToCp1250(Open(keyPath, section)->fileName());
+}
+
 PortServicesHolder::PortServicesHolder() : services(std::make_unique<PortServices>()) {}
 PortServicesHolder::~PortServicesHolder() = default;
 

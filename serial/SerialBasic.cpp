@@ -1,5 +1,6 @@
 #include "serial/SerialBasic.h"
 
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <array>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "common/QtText.h"
 #include "common/TextPixels.h"
 #include "serial/core/Defaults.h"
+#include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
 #include "ui_SerialBasic.h"
 
@@ -96,6 +98,8 @@ void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
                             Qt::ToolTipRole);
   }
   SelectText(ui->CBPort, name, kPortFallback);
+  // A long path shows its start, where it differs from the others.
+  if (QLineEdit* typed = ui->CBPort->lineEdit()) typed->setCursorPosition(0);
   SelectText(ui->CBBaud, QString::number(port.BaudRate()), kBaudFallback);
   SelectText(ui->CBData, QString::number(port.DataBits()) + QStringLiteral(" Bit"), kDataFallback);
   SelectIndex(ui->CBStop, port.StopBits());
@@ -104,6 +108,15 @@ void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
   for (int i = 0; i < int(kFlowCodes.size()); ++i)
     if (kFlowCodes[i] == port.FlowControl()) flow = i;
   ui->CBFlow->setCurrentIndex(flow);
+}
+
+void TSerialBasicDLG::accept() {
+  if (!serial::UsablePortName(ToCp1250(ui->CBPort->currentText()))) {
+    ShowMessage(QStringLiteral("Nie podano nazwy portu"));
+    ui->CBPort->setFocus();
+    return;
+  }
+  QDialog::accept();
 }
 
 void TSerialBasicDLG::DialogToPort(TSerialPort& port) {

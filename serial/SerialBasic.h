@@ -33,6 +33,10 @@ class TSerialBasicDLG : public QDialog {
   PortNameSource ports_;
   int fixedPorts_ = 0;  // "COM1" to "COM8"
 
+ public slots:
+  // "OK": refused while the port box names no port.
+  void accept() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 

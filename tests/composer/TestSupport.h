@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -21,6 +22,7 @@ class ModalCloser : public QObject {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    const QWindow* owner = nullptr;  // the window it was made to stay above
   };
 
   // onDialog handles a modal window that is not a message box (it must close it).
@@ -37,7 +39,8 @@ class ModalCloser : public QObject {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      boxes.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())});
+      boxes.append({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()),
+                    box->windowHandle()->transientParent()});
       if (QAbstractButton* ok = box->button(QMessageBox::Ok))
         ok->click();
       else

@@ -8,6 +8,7 @@
 #include "serial/SerialBasic.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSettings>
@@ -91,10 +92,13 @@ class TestMainWindow : public QObject {
   void receivedCluster();
   void clusterShowsWhileAMessageBoxIsOpen();
   void secondaryWindows();
+  void dialogsOpenAboveTheTerminal();
   void portStatusLine_data();
   void portStatusLine();
   void portLinesTellEachEventOnce();
   void sendThatCannotLeaveSaysWhy();
+  void statusLineCutInTheMiddle();
+  void refusedSettingNamed_data();
   void refusedSettingNamed();
   void settingsDialog();
   void settingsSurviveARun();
@@ -753,6 +757,42 @@ void TestMainWindow::secondaryWindows() {
   QVERIFY(Form1->isVisible());
 }
 
+// The terminal stays on top: the settings dialog and every message box are made to stay above
+// the window they must not open under (the offscreen platform has no stacking to look at).
+void TestMainWindow::dialogsOpenAboveTheTerminal() {
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  QVERIFY(Fterminal->isVisible());
+  const QWindow* dialogOwner = nullptr;
+  QList<ModalCloser::Box> fromDialog;
+  {
+    ModalCloser closer([&](QDialog* dialog) {
+      dialogOwner = dialog->windowHandle()->transientParent();
+      // A box from inside the dialog stays above the dialog.
+      ModalCloser inner;
+      dialog->findChild<QComboBox*>(QStringLiteral("CBPort"))->setEditText(QString());
+      dialog->accept();
+      fromDialog = inner.boxes;
+      dialog->reject();
+    });
+    QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
+  }
+  QCOMPARE(dialogOwner, Fterminal->windowHandle());
+  QCOMPARE(fromDialog.size(), 1);
+  QCOMPARE(fromDialog[0].owner, SerialBasicDLG->windowHandle());
+  ModalCloser closer;
+  Form1->Edit1->setText(QStringLiteral("12345"));
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QCOMPARE(closer.boxes.size(), 1);
+  QCOMPARE(closer.boxes[0].owner, Fterminal->windowHandle());
+  // With the terminal hidden, the main window is the one to stay above.
+  Fterminal->close();
+  Form1->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(Form1));
+  QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
+  QCOMPARE(closer.boxes.size(), 2);
+  QCOMPARE(closer.boxes[1].owner, Form1->windowHandle());
+}
+
 void TestMainWindow::portStatusLine_data() {
   QTest::addColumn<bool>("open");
   QTest::addColumn<uint>("baud");
@@ -859,22 +899,86 @@ void TestMainWindow::sendThatCannotLeaveSaysWhy() {
                                     "\x03"));
 }
 
+// A status longer than the line is cut in the middle: the port's name begins it and its state
+// ends it; the tooltip holds it whole.
+void TestMainWindow::statusLineCutInTheMiddle() {
+  const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_" + std::string(60, 'A') +
+                           "-if00-port0";
+  Form1->SerialPort1->SetCommPort(path);
+  Form1->SerialPort1->SetActive(true);
+  QVERIFY(!Form1->SerialPort1->Active());
+  const QString whole = Form1->PortStatus->toolTip();
+  QVERIFY2(whole.startsWith("Port " + QString::fromStdString(path) + "   9600 8N1   nie otwarty"),
+           qPrintable(whole));
+  const QString shown = Form1->PortStatus->text();
+  QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+  QVERIFY(shown.startsWith(whole.left(12)));
+  QVERIFY(shown.endsWith(whole.right(12)));
+  QVERIFY(Form1->PortStatus->fontMetrics().horizontalAdvance(shown) <=
+          Form1->PortStatus->contentsRect().width());
+}
+
+void TestMainWindow::refusedSettingNamed_data() {
+  QTest::addColumn<int>("dataBits");
+  QTest::addColumn<int>("stopBits");
+  QTest::addColumn<int>("flow");
+  QTest::addColumn<QString>("named");  // what the port line and the status line say
+  QTest::newRow("4 data bits") << 4 << 0 << int(kFlowNone)
+                               << "odrzucone ustawienie: 4 bity danych (Linux tego nie potrafi)";
+  QTest::newRow("1,5 stop bits and DSR-DTR together")
+      << 8 << 1 << int(kFlowDsrDtr)
+      << "odrzucone ustawienia: 1,5 bitu stopu, sterowanie przeplywem DSR-DTR (Linux tego nie "
+         "potrafi)";
+}
+
+// The status line shows what the line carries, a refusal names every refused part, and a
+// later accepted choice is the last word.
 void TestMainWindow::refusedSettingNamed() {
+  QFETCH(int, dataBits);
+  QFETCH(int, stopBits);
+  QFETCH(int, flow);
+  QFETCH(QString, named);
   PtyLine pty;
   QVERIFY(usePty(pty));
   ModalCloser closer;
-  Form1->SerialPort1->SetDataBits(4);
-  QCOMPARE(LineCount(), size_t(1));
-  QVERIFY2(Line(0).endsWith(" : odrzucone ustawienie: 4 bity danych (Linux tego nie potrafi); "
-                            "linia zostaje przy poprzednich"),
-           Line(0).constData());
-  {
-    ModalCloser dialogs([](QDialog* dialog) { dialog->reject(); });
+  TSerialPort& port = *Form1->SerialPort1;
+  const auto choose = [&](int data, int stop, int flowCode) {
+    ModalCloser dialogs([&](QDialog* dialog) {
+      const auto list = [&](const char* name) { return dialog->findChild<QComboBox*>(name); };
+      list("CBData")->setCurrentIndex(list("CBData")->findText(QString::number(data) + " Bit"));
+      list("CBStop")->setCurrentIndex(stop);
+      list("CBFlow")->setCurrentIndex(flowCode == kFlowDsrDtr ? 3 : 0);
+      dialog->accept();
+    });
     QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
-  }
-  QVERIFY2(Form1->PortStatus->text().contains(QStringLiteral("9600 4N1   otwarty   |   "
-                                                             "odrzucone ustawienie: 4 bity")),
-           qPrintable(Form1->PortStatus->text()));
+  };
+  choose(dataBits, stopBits, flow);
+  QCOMPARE(port.DataBits(), uint8_t(dataBits));
+  QCOMPARE(port.StopBits(), uint8_t(stopBits));
+  QCOMPARE(port.FlowControl(), flow);
+  const QString last = QString::fromLatin1(Line(LineCount() - 1));
+  QVERIFY2(last.endsWith(" : " + named + "; linia zostaje przy poprzednich"), qPrintable(last));
+  QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 8N1   otwarty   |   " +
+                                          named + "; linia zostaje przy poprzednich");
+
+  // Taken again: said so, and the refusal is gone from the status line.
+  choose(7, 0, kFlowNone);
+  QCOMPARE(QString::fromLatin1(Line(LineCount() - 1)).section(" : ", 1),
+           QStringLiteral("ustawienia przyjete, linia pracuje z 9600 7N1"));
+  QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 7N1   otwarty");
+
+  // Refused at the open, before the line took anything: the asked-for settings, marked.
+  port.SetActive(false);
+  port.SetDataBits(uint8_t(dataBits));
+  port.SetStopBits(uint8_t(stopBits));
+  port.SetFlowControl(flow);
+  port.SetActive(true);
+  QVERIFY(port.Active());
+  QVERIFY2(Form1->PortStatus->toolTip().startsWith(
+               "Port " + pty.path() + "   9600 " + QString::number(dataBits) + "N" +
+               (stopBits == 1 ? "1.5" : "1") + (flow == kFlowDsrDtr ? " DSR/DTR" : "") +
+               " (odrzucone)   otwarty   |   " + named),
+           qPrintable(Form1->PortStatus->toolTip()));
   QVERIFY(closer.boxes.isEmpty());
 }
 

@@ -1,13 +1,16 @@
 // Tovik's command line: the options read before any window, the program's answers to them, and
 // a port given for one run.
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
+#include "composer/DisplayCheck.h"
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
 
@@ -37,6 +40,8 @@ class TestTovikOptions : public QObject {
         << QStringList{"--port"} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
     QTest::newRow("empty port name")
         << QStringList{"--port="} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+    QTest::newRow("port name of spaces")
+        << QStringList{"--port", "  "} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
     QTest::newRow("value to --version")
         << QStringList{"--version=2"}
         << "port=- help=0 version=0 error=opcja --version nie przyjmuje wartości";
@@ -63,12 +68,25 @@ class TestTovikOptions : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("display");  // DISPLAY; empty: none
     QTest::newRow("version") << QStringList{"--version"} << 0 << "Tovik " VERSION_TEXT "\n"
-                             << "";
+                             << "" << "";
     QTest::newRow("help") << QStringList{"--help"} << 0 << QString::fromStdString(TovikHelpText())
-                          << "";
-    QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << ""
-                                    << "tovik: nieznana opcja \"--colour\" (lista opcji: --help)\n";
+                          << "" << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--colour"} << 2 << ""
+        << "tovik: nieznana opcja \"--colour\" (lista opcji: --help)\n" << "";
+    // Said in one line, before Qt would end the process with a core dump.
+    QTest::newRow("no display") << QStringList{} << 1 << ""
+                                << "tovik: potrzebny jest ekran (X11 lub Wayland), a zmienne "
+                                   "DISPLAY i WAYLAND_DISPLAY są puste; bez ekranu: xvfb-run "
+                                   "tovik\n"
+                                << "";
+    QTest::newRow("a display that does not answer")
+        << QStringList{"--port", "COM3"} << 1 << ""
+        << "tovik: potrzebny jest ekran (X11 lub Wayland), a nie można go otworzyć "
+           "(DISPLAY=:4093)\n"
+        << ":4093";
   }
 
   void program() {
@@ -76,9 +94,11 @@ class TestTovikOptions : public QObject {
     QFETCH(int, status);
     QFETCH(QString, out);
     QFETCH(QString, err);
+    QFETCH(QString, display);
     QProcess tovik;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
+    if (!display.isEmpty()) env.insert("DISPLAY", display);
     env.remove("WAYLAND_DISPLAY");
     env.insert("QT_QPA_PLATFORM", "xcb");  // a window would fail to open
     tovik.setProcessEnvironment(env);
@@ -88,6 +108,29 @@ class TestTovikOptions : public QObject {
     QCOMPARE(tovik.exitCode(), status);
     QCOMPARE(QString::fromUtf8(tovik.readAllStandardOutput()), out);
     QCOMPARE(QString::fromUtf8(tovik.readAllStandardError()), err);
+  }
+
+  // With XDG_RUNTIME_DIR unset, Qt would warn at every start: the folder it falls back to is
+  // named for it, and it finds that folder without a word.
+  void runtimeFolderWithoutWarning() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QTemporaryDir temp;
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    qunsetenv("XDG_RUNTIME_DIR");
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.append(text); });
+    NameRuntimeFolder();
+    const QString found = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    qInstallMessageHandler(previous);
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+    QCOMPARE(warnings, QStringList());
+    QVERIFY2(found.startsWith(temp.path() + "/runtime-"), qPrintable(found));
+    QCOMPARE(QFileInfo(found).permissions() & QFileDevice::Permissions(0x0077),
+             QFileDevice::Permissions());
   }
 
   // --port opens the port for this run; the saved port stays unless the dialog chose one.

@@ -1,10 +1,15 @@
 #include "FaultSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include "serial/core/SerialPort.h"
 #include "tests/support/PtyPair.h"
@@ -18,6 +23,45 @@ Pty::~Pty() {
 void Pty::ClosePeer() {
   if (peer >= 0) close(peer);
   peer = -1;
+}
+
+SaveBlocker::SaveBlocker(const QString& how, const QString& file, const QString& folder,
+                         qint64 keep)
+    : how_(how), path_(how == "file" ? file : folder) {
+  if (how == "full") {
+    getrlimit(RLIMIT_FSIZE, &oldLimit_);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    rlimit limit = oldLimit_;
+    limit.rlim_cur = rlim_t(keep + 16);
+    ok_ = limited_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  } else if (geteuid() == 0) {
+    ok_ = immutable_ = SetImmutable(true);
+  } else {
+    ok_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  }
+}
+
+SaveBlocker::~SaveBlocker() {
+  if (limited_) {
+    setrlimit(RLIMIT_FSIZE, &oldLimit_);
+    signal(SIGXFSZ, SIG_DFL);
+  } else if (immutable_) {
+    SetImmutable(false);
+  } else if (ok_) {
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
+  }
+}
+
+bool SaveBlocker::SetImmutable(bool on) {
+  const int fd = open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
 }
 
 bool MakePty(Pty& pty) {

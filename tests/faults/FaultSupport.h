@@ -1,6 +1,8 @@
 // Real lines and a running component for the fault tests.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <QString>
 
 #include <functional>
@@ -30,6 +32,26 @@ struct Received {
   std::string bytes;
   int clusters = 0;
   void Attach(TSerialPort& port);
+};
+
+// Makes saving the settings fail while it lives, as `how` says: "full" (the disk fills up once
+// a file has grown 16 bytes past `keep`), "file" or "folder" (that one made read-only; root
+// writes through permission bits, so for root it is the immutable flag, which binds it too).
+class SaveBlocker {
+ public:
+  SaveBlocker(const QString& how, const QString& file, const QString& folder, qint64 keep);
+  ~SaveBlocker();
+  SaveBlocker(const SaveBlocker&) = delete;
+  SaveBlocker& operator=(const SaveBlocker&) = delete;
+  // False when this machine cannot make it so (root on a file system without that flag).
+  bool ok() const { return ok_; }
+
+ private:
+  bool SetImmutable(bool on);
+  QString how_, path_;
+  bool ok_ = false;
+  bool limited_ = false, immutable_ = false;
+  rlimit oldLimit_{};
 };
 
 // Runs the event loop until `done` holds or a generous bound passes (a hang, not a speed test).

@@ -2,10 +2,6 @@
 // fails and gives values of each property's type, saving writes the file whole or leaves it as
 // it was, and the component works on afterwards.
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,50 +22,6 @@ using namespace faults;
 namespace {
 
 constexpr const char* kKeyPath = "Software\\Tovik";
-
-// Root writes through permission bits, so "cannot write" is made with the immutable flag,
-// which binds root too.
-class Immutable {
- public:
-  explicit Immutable(const QString& path) : path_(path) { ok_ = Set(true); }
-  ~Immutable() {
-    if (ok_) Set(false);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  bool Set(bool on) {
-    const int fd = open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-  }
-  QString path_;
-  bool ok_ = false;
-};
-
-// Files may grow no further than `bytes` while it lives: the disk fills up mid-write.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, SIG_DFL);
-  }
-
- private:
-  rlimit old_{};
-};
 
 }  // namespace
 
@@ -242,7 +194,7 @@ class TestSettingsFaults : public QObject {
     QVERIFY(!port_->Active());
 
     ChangeSettings();
-    port_->SaveSettings(kKeyPath, section_);  // fails, and says nothing
+    QVERIFY(!port_->SaveSettings(kKeyPath, section_));
     if (geteuid() == 0) {
       QVERIFY(QFileInfo(file_).isDir());
       QVERIFY(QDir(file_).isEmpty());
@@ -268,25 +220,12 @@ class TestSettingsFaults : public QObject {
     QCOMPARE(port_->BaudRate(), 4800u);
     ChangeSettings();
     {
-      std::unique_ptr<Immutable> locked;
-      std::unique_ptr<FileSizeLimit> limit;
-      if (how == "full") {
-        limit = std::make_unique<FileSizeLimit>(before.size() + 16);
-      } else if (geteuid() == 0) {
-        locked = std::make_unique<Immutable>(how == "file" ? file_ : folder_);
-        if (!locked->ok())
-          QSKIP(
-              "running as root on a file system without the immutable flag: no way to make "
-              "a file unwritable");
-      } else {
-        QFile::setPermissions(how == "file" ? file_ : folder_,
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-      }
-      port_->SaveSettings(kKeyPath, section_);
-      if (geteuid() != 0 && how != "full")
-        QFile::setPermissions(how == "file" ? file_ : folder_, QFileDevice::ReadOwner |
-                                                                   QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
+      SaveBlocker blocked(how, file_, folder_, before.size());
+      if (!blocked.ok())
+        QSKIP(
+            "running as root on a file system without the immutable flag: no way to make "
+            "a file unwritable");
+      QVERIFY(!port_->SaveSettings(kKeyPath, section_));
     }
     QCOMPARE(Contents(file_), before);
     // No part-written copy is left beside it.
@@ -294,7 +233,7 @@ class TestSettingsFaults : public QObject {
       QVERIFY2(name == QFileInfo(file_).fileName() || name.endsWith(".lock"), qPrintable(name));
 
     // Once the disk takes it again, the same save goes through whole.
-    port_->SaveSettings(kKeyPath, section_);
+    QVERIFY(port_->SaveSettings(kKeyPath, section_));
     VerifySavedWhole();
     VerifyStillWorks();
   }
@@ -321,7 +260,7 @@ class TestSettingsFaults : public QObject {
     port_->LoadSettings(kKeyPath, section_);
     QCOMPARE(port_->CommPort(), std::string("COM2"));
     ChangeSettings();
-    port_->SaveSettings(kKeyPath, section_);
+    QVERIFY(!port_->SaveSettings(kKeyPath, section_));
     QVERIFY(QFileInfo(folder_).isFile());
     QCOMPARE(Contents(folder_), QByteArray("not a folder"));
     VerifyStillWorks();

@@ -207,6 +207,9 @@ class TestSerialBasic : public QObject {
 
   void okOpensClosedPortByTypedPath();
   void okOnOpenPortUnchangedTouchesNothing();
+  void longPathShowsItsStart();
+  void okRefusesAnEmptyPortName_data();
+  void okRefusesAnEmptyPortName();
   void okWithChangedNameReopens();
   void closingWithoutOkChangesNothing_data();
   void closingWithoutOkChangesNothing();
@@ -653,6 +656,55 @@ void TestSerialBasic::okOpensClosedPortByTypedPath() {
 
   port.Send("Tovik\x01");
   QCOMPARE(pty.Read(6), QByteArray("Tovik\x01"));
+}
+
+// The port box shows where a long path begins, not its cut end ("mp/audS0").
+void TestSerialBasic::longPathShowsItsStart() {
+  Link link(false);
+  TSerialPort& port = link.port;
+  const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  port.SetCommPort(path);
+  Exec(port, [&] {
+    QLineEdit* edit = List("CBPort")->lineEdit();
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QString::fromStdString(path));
+    QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());
+    QCOMPARE(edit->cursorPosition(), 0);
+    QVERIFY(edit->rect().contains(edit->cursorRect().center()));
+    dlg->reject();
+  });
+}
+
+void TestSerialBasic::okRefusesAnEmptyPortName_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("empty") << QString();
+  QTest::newRow("spaces") << QStringLiteral("   ");
+}
+
+// "OK" without a port name says so and leaves the dialog open; nothing is written or opened.
+void TestSerialBasic::okRefusesAnEmptyPortName() {
+  QFETCH(QString, typed);
+  Link link(false);
+  TSerialPort& port = link.port;
+  port.SetCommPort("COM3");
+  BoxWatch boxes;
+  bool stayedOpen = false;
+  const int result = Exec(port, [&] {
+    QLineEdit* edit = List("CBPort")->lineEdit();
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(Child<QPushButton>("OKBtn"), Qt::LeftButton);
+    stayedOpen = dlg->isVisible();
+    dlg->reject();
+  });
+  QVERIFY(stayedOpen);
+  QCOMPARE(result, int(QDialog::Rejected));
+  QCOMPARE(boxes.shown.size(), 2);
+  QCOMPARE(boxes.shown[0][2], QStringLiteral("Nie podano nazwy portu"));
+  QCOMPARE(port.CommPort(), std::string("COM3"));
+  QVERIFY(link.opened.empty());
 }
 
 void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {

@@ -1,0 +1,154 @@
+// The program's end when its settings cannot be kept: one line on standard error, an error box
+// that the operator closes, a failed end (the program exits with 1), and the file on disk as it
+// was. The windows are made and destroyed as the entry does it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+
+#include "FaultSupport.h"
+#include "common/ErrorBox.h"
+#include "composer/AppWindows.h"
+#include "composer/ZTRTp.h"
+
+using namespace faults;
+
+namespace {
+
+// What the program writes to standard error while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = dup(2);
+    dup2(file_.handle(), 2);
+  }
+  ~StderrCapture() { Restore(); }
+  QByteArray Take() {
+    Restore();
+    file_.seek(0);
+    return file_.readAll();
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
+
+// Presses OK in each message box that comes up, as the operator would, keeping its text.
+class BoxPresser : public QObject {
+ public:
+  BoxPresser() {
+    connect(&poll_, &QTimer::timeout, this, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      texts.append(box->text());
+      icons.append(box->icon());
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll_.start(10);
+  }
+  QStringList texts;
+  QList<QMessageBox::Icon> icons;
+
+ private:
+  QTimer poll_;
+};
+
+}  // namespace
+
+class TestExitFaults : public QObject {
+  Q_OBJECT
+
+  QString folder_, file_;
+
+ private slots:
+  void initTestCase() {
+    folder_ = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Tovik";
+    file_ = folder_ + "/Tovik.conf";
+  }
+
+  void settingsNotSaved_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("disk full") << "full";
+    QTest::newRow("file read-only") << "file";
+    QTest::newRow("folder read-only") << "folder";
+  }
+  void settingsNotSaved() {
+    QFETCH(QString, how);
+    QVERIFY(QDir().mkpath(folder_));
+    const QByteArray before = "[General]\nCommPort=COM6\nBaudRate=4800\nActive=0\n";
+    {
+      QFile f(file_);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      QCOMPARE(f.write(before), before.size());
+    }
+    // A time of its own for each row: QSettings re-reads a file only when its size or time
+    // changed, and keeps the last row's unsaved values meanwhile.
+    static time_t stamp = 1000000000;
+    const timespec times[2] = {{++stamp, 0}, {stamp, 0}};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(file_).constData(), times, 0), 0);
+    CreateWindows();
+    QCOMPARE(Form1->SerialPort1->BaudRate(), 4800u);
+    Form1->SerialPort1->SetBaudRate(19200);  // a change that is then lost
+    bool ended = true;
+    QByteArray err;
+    BoxPresser boxes;
+    {
+      SaveBlocker blocked(how, file_, folder_, before.size());
+      if (!blocked.ok()) {
+        DestroyWindows();
+        QSKIP("running as root on a file system without the immutable flag");
+      }
+      StderrCapture capture;
+      ended = DestroyWindows();
+      err = capture.Take();
+    }
+    QVERIFY(!ended);
+    const QString words =
+        "nie zapisano ustawien portu w " + file_ +
+        " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
+        "zapisane wczesniej";
+    QCOMPARE(QString::fromUtf8(err), "tovik: " + words + "\n");
+    QCOMPARE(boxes.texts, QStringList{words + "."});
+    QCOMPARE(boxes.icons.value(0), QMessageBox::Critical);
+    QFile f(file_);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+
+    // A save that goes through ends well and says nothing.
+    CreateWindows();
+    StderrCapture capture;
+    QVERIFY(DestroyWindows());
+    QCOMPARE(capture.Take(), QByteArray());
+    QVERIFY(boxes.texts.size() == 1);
+  }
+};
+
+int main(int argc, char* argv[]) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QApplication application(argc, argv);
+  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  TestExitFaults test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults_exit.moc"
