@@ -17,6 +17,7 @@ packages=(
   googletest libbenchmark-dev
   fonts-liberation2
   librsvg2-bin
+  dpkg-dev # making the package (cpack: dpkg-shlibdeps)
 )
 # The Windows build: mingw-w64, the installer maker, the icon's converter.
 windows_packages=(g++-mingw-w64-x86-64-posix nsis imagemagick xz-utils)
@@ -26,7 +27,7 @@ fi
 if [ "$mode" = test ]; then
   packages+=("${windows_packages[@]}" xdotool xclip x11-utils)
   packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev clang-format git)
-  packages+=(dpkg-dev lintian desktop-file-utils appstream file binutils)
+  packages+=(lintian desktop-file-utils appstream file binutils)
   packages+=(wine wine64)
 fi
 
