@@ -47,12 +47,12 @@ QWidget* DialogOwner() {
 
 void OwnDialog(QWidget& dialog) {
   QWidget* owner = DialogOwner();
-  if (!owner || owner == &dialog) return;
+  if (owner == &dialog) owner = nullptr;
   // Not a parent widget: the dialog would then take the owner's font and palette, and go when
-  // the owner goes.
+  // the owner goes. A dialog shown again must not keep an owner that is hidden by now.
   dialog.winId();
-  owner->winId();
-  dialog.windowHandle()->setTransientParent(owner->windowHandle());
+  if (owner) owner->winId();
+  dialog.windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 void CentreOnScreen(QWidget& window) {
