@@ -34,8 +34,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
 }
 
 QWidget* DialogOwner() {
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
-    return modal;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isVisible() && !window->isMinimized() &&
         (window->windowFlags() & Qt::WindowStaysOnTopHint))

@@ -77,9 +77,9 @@ std::string FailureWords(const OpenFailure& f) {
       return "brak dostepu do " +
              (f.folder.empty() ? f.path : "folderu " + f.folder + " na drodze do " + f.path) +
              " (wlasciciel " + f.owner + ", grupa " + f.group + "); " +
-             (f.groupMayUse ? "dostep daje przynaleznosc do grupy " + f.group +
-                                  " (sudo adduser uzytkownik " + f.group +
-                                  ", potem ponowne logowanie)"
+             (f.groupMayUse
+                  ? "dostep daje przynaleznosc do grupy " + f.group + " (sudo adduser uzytkownik " +
+                        f.group + ", potem ponowne logowanie)"
               : f.folder.empty() ? "otworzyc go moze tylko jego wlasciciel " + f.owner
                                  : "wejsc do niego moze tylko jego wlasciciel " + f.owner);
     case OpenFault::kBusy:

@@ -109,8 +109,8 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     if (r == refused) return;
     refused = r;
     serial::PortEvent e;
-    e.kind = r == serial::Refused::kNone ? serial::PortEvent::kAccepted
-                                         : serial::PortEvent::kRefused;
+    e.kind =
+        r == serial::Refused::kNone ? serial::PortEvent::kAccepted : serial::PortEvent::kRefused;
     e.refused = r;
     Raise(e);
   }

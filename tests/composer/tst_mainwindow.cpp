@@ -902,8 +902,8 @@ void TestMainWindow::sendThatCannotLeaveSaysWhy() {
 // A status longer than the line is cut in the middle: the port's name begins it and its state
 // ends it; the tooltip holds it whole.
 void TestMainWindow::statusLineCutInTheMiddle() {
-  const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_" + std::string(60, 'A') +
-                           "-if00-port0";
+  const std::string path =
+      "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_" + std::string(60, 'A') + "-if00-port0";
   Form1->SerialPort1->SetCommPort(path);
   Form1->SerialPort1->SetActive(true);
   QVERIFY(!Form1->SerialPort1->Active());
@@ -959,7 +959,7 @@ void TestMainWindow::refusedSettingNamed() {
   const QString last = QString::fromLatin1(Line(LineCount() - 1));
   QVERIFY2(last.endsWith(" : " + named + "; linia zostaje przy poprzednich"), qPrintable(last));
   QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 8N1   otwarty   |   " +
-                                          named + "; linia zostaje przy poprzednich");
+                                             named + "; linia zostaje przy poprzednich");
 
   // Taken again: said so, and the refusal is gone from the status line.
   choose(7, 0, kFlowNone);

@@ -41,7 +41,8 @@ class TestTovikOptions : public QObject {
     QTest::newRow("empty port name")
         << QStringList{"--port="} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
     QTest::newRow("port name of spaces")
-        << QStringList{"--port", "  "} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+        << QStringList{"--port", "  "}
+        << "port=- help=0 version=0 error=opcja --port wymaga wartości";
     QTest::newRow("value to --version")
         << QStringList{"--version=2"}
         << "port=- help=0 version=0 error=opcja --version nie przyjmuje wartości";
@@ -70,12 +71,14 @@ class TestTovikOptions : public QObject {
     QTest::addColumn<QString>("err");
     QTest::addColumn<QString>("display");  // DISPLAY; empty: none
     QTest::newRow("version") << QStringList{"--version"} << 0 << "Tovik " VERSION_TEXT "\n"
-                             << "" << "";
+                             << ""
+                             << "";
     QTest::newRow("help") << QStringList{"--help"} << 0 << QString::fromStdString(TovikHelpText())
-                          << "" << "";
-    QTest::newRow("unknown option")
-        << QStringList{"--colour"} << 2 << ""
-        << "tovik: nieznana opcja \"--colour\" (lista opcji: --help)\n" << "";
+                          << ""
+                          << "";
+    QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << ""
+                                    << "tovik: nieznana opcja \"--colour\" (lista opcji: --help)\n"
+                                    << "";
     // Said in one line, before Qt would end the process with a core dump.
     QTest::newRow("no display") << QStringList{} << 1 << ""
                                 << "tovik: potrzebny jest ekran (X11 lub Wayland), a zmienne "

@@ -48,8 +48,8 @@ SaveBlocker::~SaveBlocker() {
   } else if (immutable_) {
     SetImmutable(false);
   } else if (ok_) {
-    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+    QFile::setPermissions(path_,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 }
 

@@ -162,17 +162,17 @@ TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
   close(p.peer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Posix, PosixRefusals,
-                         ::testing::Values(
-                             RefusalCase{"FourDataBits", 4, 0, 0, serial::Refused::kDataBits},
-                             RefusalCase{"OneAndAHalfStop", 8, 1, 0, serial::Refused::kStopBits},
-                             RefusalCase{"DsrDtr", 8, 0, kFlowDsrDtr, serial::Refused::kFlow},
-                             RefusalCase{"OneAndAHalfStopAndDsrDtr", 8, 1, kFlowDsrDtr,
-                                         serial::Refused::kStopBits | serial::Refused::kFlow},
-                             RefusalCase{"AllThree", 4, 1, kFlowDsrDtr,
-                                         serial::Refused::kDataBits | serial::Refused::kStopBits |
-                                             serial::Refused::kFlow}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Posix, PosixRefusals,
+    ::testing::Values(RefusalCase{"FourDataBits", 4, 0, 0, serial::Refused::kDataBits},
+                      RefusalCase{"OneAndAHalfStop", 8, 1, 0, serial::Refused::kStopBits},
+                      RefusalCase{"DsrDtr", 8, 0, kFlowDsrDtr, serial::Refused::kFlow},
+                      RefusalCase{"OneAndAHalfStopAndDsrDtr", 8, 1, kFlowDsrDtr,
+                                  serial::Refused::kStopBits | serial::Refused::kFlow},
+                      RefusalCase{"AllThree", 4, 1, kFlowDsrDtr,
+                                  serial::Refused::kDataBits | serial::Refused::kStopBits |
+                                      serial::Refused::kFlow}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
   LinePair p = MakePty();
