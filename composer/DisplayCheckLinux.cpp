@@ -1,6 +1,7 @@
 #include "composer/DisplayCheck.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,5 +47,8 @@ void NameRuntimeFolder() {
   std::string temp = Env("TMPDIR");
   while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
   if (temp.empty()) temp = "/tmp";
-  setenv("XDG_RUNTIME_DIR", (temp + "/runtime-" + user).c_str(), 1);
+  const std::string folder = temp + "/runtime-" + user;
+  // Made as Qt makes it; Qt then checks that it is the user's own, mode 700, and says so if not.
+  mkdir(folder.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "FaultSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
