@@ -670,7 +670,7 @@ void TestSerialBasic::longPathShowsItsStart() {
     QCOMPARE(edit->text(), QString::fromStdString(path));
     QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());
     QCOMPARE(edit->cursorPosition(), 0);
-    QVERIFY(edit->rect().contains(edit->cursorRect().center()));
+    QVERIFY(edit->rect().contains(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
     dlg->reject();
   });
 }
