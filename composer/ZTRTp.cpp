@@ -132,9 +132,10 @@ void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
 void TForm1::ShowPortStatus() {
   const QString text = FromCp1250(serial::StatusWords(*SerialPort1));
   // Cut in the middle to the line's width, so that the name's start and the state's end stay;
-  // the tooltip holds it whole.
+  // the tooltip holds it whole. A framed label indents its text by half an "x".
   const QFontMetrics metrics = PortStatus->fontMetrics();
-  const int room = PortStatus->contentsRect().width() - metrics.horizontalAdvance(u'x');
+  const int room = PortStatus->contentsRect().width() - 2 * PortStatus->margin() -
+                   metrics.horizontalAdvance(u'x') / 2;
   PortStatus->setText(metrics.elidedText(text, Qt::ElideMiddle, room));
   PortStatus->setToolTip(text);
 }

@@ -940,8 +940,8 @@ void TestMainWindow::refusedSettingNamed() {
   QFETCH(QString, named);
   PtyLine pty;
   QVERIFY(usePty(pty));
-  ModalCloser closer;
   TSerialPort& port = *Form1->SerialPort1;
+  qsizetype boxes = 0;  // none: refusals are told on the lines, not in boxes
   const auto choose = [&](int data, int stop, int flowCode) {
     ModalCloser dialogs([&](QDialog* dialog) {
       const auto list = [&](const char* name) { return dialog->findChild<QComboBox*>(name); };
@@ -951,6 +951,7 @@ void TestMainWindow::refusedSettingNamed() {
       dialog->accept();
     });
     QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
+    boxes += dialogs.boxes.size();
   };
   choose(dataBits, stopBits, flow);
   QCOMPARE(port.DataBits(), uint8_t(dataBits));
@@ -979,7 +980,7 @@ void TestMainWindow::refusedSettingNamed() {
                (stopBits == 1 ? "1.5" : "1") + (flow == kFlowDsrDtr ? " DSR/DTR" : "") +
                " (odrzucone)   otwarty   |   " + named),
            qPrintable(Form1->PortStatus->toolTip()));
-  QVERIFY(closer.boxes.isEmpty());
+  QCOMPARE(boxes, 0);
 }
 
 void TestMainWindow::settingsDialog() {

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -26,20 +25,28 @@ using namespace faults;
 
 namespace {
 
-// What the program writes to standard error while it lives.
+// What the program writes to standard error while it lives. A pipe, not a file: a full disk
+// (a file size limit) must not cut what it says.
 class StderrCapture {
  public:
   StderrCapture() {
-    file_.open();
+    if (pipe(pipe_) != 0) return;
+    fcntl(pipe_[0], F_SETFL, O_NONBLOCK);
     std::fflush(stderr);
     saved_ = dup(2);
-    dup2(file_.handle(), 2);
+    dup2(pipe_[1], 2);
   }
-  ~StderrCapture() { Restore(); }
+  ~StderrCapture() {
+    Restore();
+    for (int fd : pipe_)
+      if (fd >= 0) close(fd);
+  }
   QByteArray Take() {
     Restore();
-    file_.seek(0);
-    return file_.readAll();
+    QByteArray got;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipe_[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    return got;
   }
 
  private:
@@ -50,7 +57,7 @@ class StderrCapture {
     close(saved_);
     saved_ = -1;
   }
-  QTemporaryFile file_;
+  int pipe_[2] = {-1, -1};
   int saved_ = -1;
 };
 
