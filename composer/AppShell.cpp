@@ -22,7 +22,9 @@ void TellEndFault(const QString& text) {
   std::fprintf(stderr, "tovik: %s\n", text.toUtf8().constData());
   std::fflush(stderr);
   ++EndFaultCount();
-  ShowErrorBox(text);
+  QString sentence = text;
+  if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
+  ShowErrorBox(sentence);
 }
 
 int EndFaults() {

@@ -118,13 +118,20 @@ std::string RefusalWords(const TSerialPort& port, Refused refused) {
   return out + "; linia zostaje przy poprzednich";
 }
 
+namespace {
+
+// An open line shows what it carries, not what was asked of it; before it took any request,
+// what was asked, marked.
+std::string OpenLineSettings(const TSerialPort& port) {
+  const LineSettings* carried = port.CarriedLine();
+  return carried ? ShortSettings(*carried) : ShortSettings(port) + " (odrzucone)";
+}
+
+}  // namespace
+
 std::string StatusWords(const TSerialPort& port) {
-  // An open line shows what it carries, not what was asked of it.
-  std::string settings = ShortSettings(port);
-  if (port.State() == PortState::kOpen) {
-    const LineSettings* carried = port.CarriedLine();
-    settings = carried ? ShortSettings(*carried) : settings + " (odrzucone)";
-  }
+  const std::string settings =
+      port.State() == PortState::kOpen ? OpenLineSettings(port) : ShortSettings(port);
   std::string out = "Port " + port.CommPort() + "   " + settings + "   " + StateWords(port);
   if (port.State() == PortState::kOpen && port.Refusal() != Refused::kNone)
     out += "   |   " + RefusalWords(port, port.Refusal());
@@ -135,9 +142,9 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
   const std::string& name = port.CommPort();
   switch (e.kind) {
     case PortEvent::kOpened:
-      return "otwarty " + name + " " + ShortSettings(port);
+      return "otwarty " + name + " " + OpenLineSettings(port);
     case PortEvent::kReturned:
-      return "urzadzenie jest, otwarty " + name + " " + ShortSettings(port);
+      return "urzadzenie jest, otwarty " + name + " " + OpenLineSettings(port);
     case PortEvent::kClosed:
       return "zamkniety " + name;
     case PortEvent::kOpenFailed:
@@ -146,8 +153,7 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
     case PortEvent::kRefused:
       return RefusalWords(port, e.refused);
     case PortEvent::kAccepted:
-      return "ustawienia przyjete, linia pracuje z " +
-             (port.CarriedLine() ? ShortSettings(*port.CarriedLine()) : ShortSettings(port));
+      return "ustawienia przyjete, linia pracuje z " + OpenLineSettings(port);
     case PortEvent::kLost:
       return "utracony " + name + " (urzadzenie zniklo); czekam na jego powrot";
     case PortEvent::kWriteFailed:

@@ -158,6 +158,8 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     StopWatch();
     state = serial::PortState::kOpen;
     failure = {};
+    // The opening already tells what the line carries; a refusal follows it.
+    if (accepted) carried = Line();
     Raise(returning ? serial::PortEvent::kReturned : serial::PortEvent::kOpened);
     NoteApplied(accepted);
     return true;

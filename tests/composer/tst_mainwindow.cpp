@@ -975,10 +975,12 @@ void TestMainWindow::refusedSettingNamed() {
   port.SetFlowControl(flow);
   port.SetActive(true);
   QVERIFY(port.Active());
-  QVERIFY2(Form1->PortStatus->toolTip().startsWith(
-               "Port " + pty.path() + "   9600 " + QString::number(dataBits) + "N" +
-               (stopBits == 1 ? "1.5" : "1") + (flow == kFlowDsrDtr ? " DSR/DTR" : "") +
-               " (odrzucone)   otwarty   |   " + named),
+  const QString asked = "9600 " + QString::number(dataBits) + "N" + (stopBits == 1 ? "1.5" : "1") +
+                        (flow == kFlowDsrDtr ? " DSR/DTR" : "") + " (odrzucone)";
+  QCOMPARE(QString::fromLatin1(Line(LineCount() - 2)).section(" : ", 1),
+           "otwarty " + pty.path() + " " + asked);
+  QVERIFY2(Form1->PortStatus->toolTip().startsWith("Port " + pty.path() + "   " + asked +
+                                                   "   otwarty   |   " + named),
            qPrintable(Form1->PortStatus->toolTip()));
   QCOMPARE(boxes, 0);
 }

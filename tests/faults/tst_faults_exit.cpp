@@ -136,7 +136,7 @@ class TestExitFaults : public QObject {
         " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
         "zapisane wczesniej";
     QCOMPARE(QString::fromUtf8(err), "tovik: " + words + "\n");
-    QCOMPARE(boxes.texts, QStringList{words + "."});
+    QCOMPARE(boxes.texts, QStringList{"N" + words.mid(1) + "."});
     QCOMPARE(boxes.icons.value(0), QMessageBox::Critical);
     QFile f(file_);
     QVERIFY(f.open(QIODevice::ReadOnly));
