@@ -155,7 +155,7 @@ int main(int argc, char* argv[]) {
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication application(argc, argv);
-  SetApplicationTitle(QStringLiteral("ZTRT 3.1"));
+  SetApplicationTitle(QString(kTovikTitle));
   TestExitFaults test;
   return QTest::qExec(&test, argc, argv);
 }
