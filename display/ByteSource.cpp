@@ -1,7 +1,5 @@
 #include "display/ByteSource.h"
 
-#include <unistd.h>
-#include <cerrno>
 #include <cstdio>
 
 #include "common/ErrorBox.h"
@@ -13,42 +11,32 @@ namespace display {
 
 std::unique_ptr<ByteSource> ByteSource::Open(const Options& options, Session& session,
                                              std::string& error) {
-  std::unique_ptr<ByteSource> line(new ByteSource(session));
-  if (options.port.empty()) {
-    const LinkFolder folder = FindLinkFolder(std::getenv("XDG_RUNTIME_DIR"), getuid());
-    if (!folder.error.empty()) {
-      error = folder.error;
-      return nullptr;
-    }
-    line->own_ = OwnLine::Make(folder.path, options.link, error);
-    if (!line->own_) return nullptr;
-    line->name_ = line->own_->LinkPath();
-    line->notifier_ = std::make_unique<QSocketNotifier>(line->own_->Fd(), QSocketNotifier::Read);
-    connect(line->notifier_.get(), &QSocketNotifier::activated, line.get(), &ByteSource::ReadOwn);
-    line->exclusive_.setInterval(1000);
-    connect(&line->exclusive_, &QTimer::timeout, line.get(),
-            [l = line.get()] { l->own_->ClearLeftExclusive(); });
-    line->exclusive_.start();
-    return line;
-  }
+  if (options.port.empty()) return OpenOwn(options.link, session, error);
+  return OpenPort(options.port, options.line, session, error);
+}
+
+std::unique_ptr<ByteSource> ByteSource::OpenPort(const std::string& portName,
+                                                 const LineSettings& settings, Session& session,
+                                                 std::string& error, bool waitForDevice) {
+  std::unique_ptr<ByteSource> line(new ByteSource());
   line->port_ = std::make_unique<QtSerialPort>();
   TSerialPort& port = *line->port_;
-  port.SetCommPort(options.port);
-  port.SetBaudRate(options.line.baud);
-  port.SetDataBits(options.line.dataBits);
-  port.SetParityType(options.line.parityType);
-  port.SetStopBits(options.line.stopBits);
+  port.SetCommPort(portName);
+  port.SetBaudRate(settings.baud);
+  port.SetDataBits(settings.dataBits);
+  port.SetParityType(settings.parityType);
+  port.SetStopBits(settings.stopBits);
   port.OnRxClusterEvent = [&session](TSerialPort* sender) {
     if (sender->NextClusterSize() >= 0) session.Feed(sender->TakeNextCluster());
   };
   port.SetActive(true);
-  if (!port.Active()) {
+  if (!port.Active() && !waitForDevice) {
     // The component's reason in Tovik's words (code page 1250), for a UTF-8 terminal.
-    error = "nie można otworzyć portu " + options.port + ": " +
+    error = "nie można otworzyć portu " + portName + ": " +
             DataText(serial::FailureWords(port.Failure()));
     return nullptr;
   }
-  line->name_ = options.port;
+  line->name_ = portName;
   return line;
 }
 
@@ -62,20 +50,5 @@ std::unique_ptr<ByteSource> OpenOrTell(const Options& options, Session& session)
 }
 
 ByteSource::~ByteSource() = default;
-
-void ByteSource::ReadOwn() {
-  // A sender that never pauses still leaves the loop its turn now and then: signals, the window.
-  char buffer[65536];
-  for (int reads = 0; reads < 16;) {
-    const ssize_t n = read(own_->Fd(), buffer, sizeof buffer);
-    if (n > 0) {
-      session_.Feed(std::string_view(buffer, std::size_t(n)));
-      ++reads;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return;
-  }
-}
 
 }  // namespace display

@@ -1,18 +1,20 @@
-// Where the display's bytes come from: its own pseudo-terminal pair, or a serial port through
-// the project's serial component (the same name rules as Tovik's).
+// Where the display's bytes come from: its own line (display/linux: a pseudo-terminal pair), or a
+// serial port through the project's serial component (the same name rules as Tovik's).
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <memory>
 #include <string>
 
 #include "display/Options.h"
-#include "display/OwnLine.h"
 #include "display/Session.h"
 #include "serial/QtSerial.h"
 
 namespace display {
+
+// Whether this system gives the display a line of its own; where it does not (Windows), a
+// display with a window offers the ports present instead.
+extern const bool kOwnLine;
 
 class ByteSource : public QObject {
   Q_OBJECT
@@ -22,20 +24,26 @@ class ByteSource : public QObject {
   // had.
   static std::unique_ptr<ByteSource> Open(const Options& options, Session& session,
                                           std::string& error);
+  // The named port. waitForDevice: a port that did not open is still returned, and opens when
+  // its device comes (the component's watch); otherwise it is an error.
+  static std::unique_ptr<ByteSource> OpenPort(const std::string& portName,
+                                              const LineSettings& settings, Session& session,
+                                              std::string& error, bool waitForDevice = false);
   ~ByteSource() override;
 
   // The name Tovik opens.
   const std::string& Name() const { return name_; }
+  // The port, when the line is one; null for the own line.
+  QtSerialPort* Port() const { return port_.get(); }
 
  private:
-  explicit ByteSource(Session& session) : session_(session) {}
-  void ReadOwn();
+  ByteSource() = default;
+  // The own line and what reads it, per system (display/linux, display/win32).
+  static std::unique_ptr<ByteSource> OpenOwn(const std::string& link, Session& session,
+                                             std::string& error);
 
-  Session& session_;
   std::string name_;
-  std::unique_ptr<OwnLine> own_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  QTimer exclusive_;
+  std::unique_ptr<QObject> own_;  // the own line's reader
   std::unique_ptr<QtSerialPort> port_;
 };
 

@@ -1,11 +1,17 @@
 #include "display/DisplayWindow.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <algorithm>
+#include <exception>
+#include <initializer_list>
 
 #include "common/HexDigits.h"
+#include "common/QtText.h"
 #include "display/Options.h"
+#include "serial/PortWords.h"
 #include "ui_DisplayWindow.h"
 
 namespace {
@@ -103,4 +109,53 @@ void TDisplayWindow::Refresh() {
     ui->Log->setPlainText(lines.join(u'\n'));
     ui->Log->verticalScrollBar()->setValue(ui->Log->verticalScrollBar()->maximum());
   }
+}
+
+void TDisplayWindow::ChoosePort(const display::LineSettings& settings, PortNameSource ports) {
+  settings_ = settings;
+  ports_ = std::move(ports);
+  ui->LineLabel->hide();
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ui->PortLabel, ui->PortList, ui->OpenPort, ui->PortStatus})
+    w->show();
+  ui->PortList->beforePopup = [this] { ListPorts(); };
+  connect(ui->OpenPort, &QPushButton::clicked, this, &TDisplayWindow::OpenPortClick);
+  ListPorts();
+}
+
+// The choice stays when its port is still present.
+void TDisplayWindow::ListPorts() {
+  const QString current = ui->PortList->currentText();
+  QStringList names;
+  QHash<QString, QString> descriptions;
+  try {
+    CommPortList(names, ports_, &descriptions);
+  } catch (const std::exception& e) {
+    ui->PortStatus->setText(QString::fromUtf8(e.what()));
+  }
+  ui->PortList->clear();
+  for (const QString& name : names) {
+    ui->PortList->addItem(name);
+    if (descriptions.contains(name))
+      ui->PortList->setItemData(ui->PortList->count() - 1, descriptions[name], Qt::ToolTipRole);
+  }
+  ui->PortList->setCurrentIndex(std::max(0, int(names.indexOf(current))));
+}
+
+void TDisplayWindow::OpenPortClick() {
+  const QString name = ui->PortList->currentText();
+  if (name.isEmpty()) return;
+  // The earlier choice lets go of its port before another is opened.
+  chosen_.reset();
+  std::string error;
+  chosen_ = display::ByteSource::OpenPort(ToCp1250(name), settings_, session_, error, true);
+  chosen_->Port()->OnPortEvent = [this](TSerialPort*, const serial::PortEvent&) {
+    ShowPortStatus();
+  };
+  session_.Print("line=" + chosen_->Name());
+  ShowPortStatus();
+}
+
+void TDisplayWindow::ShowPortStatus() {
+  ui->PortStatus->setText(FromCp1250(serial::StatusWords(*chosen_->Port())));
 }

@@ -6,7 +6,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "display/ByteSource.h"
+#include "display/Options.h"
 #include "display/Session.h"
+#include "serial/CommPortList.h"
 
 namespace Ui {
 class TDisplayWindow;
@@ -24,7 +27,15 @@ class TDisplayWindow : public QWidget {
   // Brings the face and the log up to the session's state; runs about 30 times a second.
   void Refresh();
 
+  // Without a line of its own (Windows): the operator chooses one of the ports present, which
+  // the display opens with these settings, waiting for its device when it is not there.
+  void ChoosePort(const display::LineSettings& settings, PortNameSource ports = SystemPortNames);
+
  private:
+  void ListPorts();
+  void OpenPortClick();
+  void ShowPortStatus();
+
   void FormatToControls(const protocol::ExpectedFormat& format);
   void FormatChange();
   void ShowTwoDigits(QLineEdit& edit);
@@ -34,4 +45,7 @@ class TDisplayWindow : public QWidget {
   std::size_t shownFace_ = 0;
   std::size_t shownLog_ = 0;
   bool loading_ = false;
+  display::LineSettings settings_;
+  PortNameSource ports_;
+  std::unique_ptr<display::ByteSource> chosen_;  // first to go: its port calls back into the window
 };
