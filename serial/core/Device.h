@@ -8,6 +8,7 @@
 #include <string>
 
 #include "serial/core/Defaults.h"
+#include "serial/core/ModemLines.h"
 #include "serial/core/PortState.h"
 
 namespace serial {
@@ -49,6 +50,13 @@ struct LineCheck {
   bool gone = false;        // the device has disappeared
 };
 
+// The modem status lines at one look, with the driver's change counts where it keeps them.
+struct ModemReading {
+  std::array<bool, kModemLineCount> on{};
+  bool haveCounts = false;
+  ModemCounts counts{};
+};
+
 struct IoResult {
   size_t bytes = 0;
   bool gone = false;    // the device has disappeared
@@ -73,9 +81,13 @@ class Device {
   // The part of s that this system can never put on the wire, if any; a refusal without one
   // was the driver's.
   virtual Refused CannotDo(const LineSettings&) const { return Refused::kNone; }
-  virtual void SetDTR(bool on) = 0;
-  virtual void SetRTS(bool on) = 0;
+  // False when the line has no such control line (a pseudo-terminal); the port stays open.
+  virtual bool SetDTR(bool on) = 0;
+  virtual bool SetRTS(bool on) = 0;
   virtual void SetBreak(bool on) = 0;
+  // The status lines now; false when the driver cannot tell (a pseudo-terminal). Worker only,
+  // at its line checks.
+  virtual bool ReadModem(ModemReading&) { return false; }
   // Error flags since the previous check and the bytes waiting in the driver.
   virtual LineCheck Check() = 0;
   // Never blocks; appends what it read to out (parity marks resolved, so out may grow by less

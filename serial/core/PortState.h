@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/core/ModemLines.h"
+
 namespace serial {
 
 // Why an open failed.
@@ -74,6 +76,9 @@ enum class SendBlock : uint8_t {
   kWriting,  // the previous write is still under way
 };
 
+// The control lines the operator switches.
+enum class ControlLine : uint8_t { kDtr, kRts };
+
 struct PortEvent {
   enum Kind : uint8_t {
     kOpened,
@@ -85,12 +90,17 @@ struct PortEvent {
     kReturned,     // reopened after a loss or an absence
     kWriteFailed,  // sendTag, sent of total bytes left
     kWriteTimedOut,
+    kModemChanged,    // modem: the status lines at the worker's look
+    kControlRefused,  // control: the line has no such control line
+    kBreakEnded,      // a timed break was released
   };
   Kind kind = kOpened;
   OpenFailure failure;
   Refused refused = Refused::kNone;
   int64_t sendTag = 0;
   size_t sent = 0, total = 0;
+  ModemStatus modem;
+  ControlLine control = ControlLine::kDtr;
 };
 
 }  // namespace serial

@@ -12,6 +12,9 @@ namespace serial {
 namespace {
 
 constexpr uint32_t kCheckIntervalMs = 75;
+// The status lines are read at most this often: each quiet check, and not on every pass of a
+// flood. Below the check interval, so that a late wake-up never skips a look.
+constexpr uint32_t kModemLookMs = 50;
 // How often a watched name is looked for: a returning device opens well within a second, and
 // the idle program stays asleep between looks.
 constexpr auto kWatchInterval = std::chrono::milliseconds(250);
@@ -41,6 +44,8 @@ class PortWorker::Session {
   bool StillDelivering(Ticket& t);
   void HandOverAndLose();
   void WaitForLine(size_t n, uint32_t now);
+  void LookAtModem(uint32_t now);
+  uint32_t EndBreakWhenDue(uint32_t now);
   void TellUnfinishedWrite();
   void PostWriteEnd(PortEvent::Kind kind, size_t sent);
 
@@ -55,6 +60,10 @@ class PortWorker::Session {
   int64_t writeTag_ = 0;
   bool writing_ = false, gone_ = false;
   uint32_t ref_;  // when the line was last seen empty or the last cluster closed
+  bool modemLooked_ = false;
+  uint32_t modemLook_ = 0;
+  ModemStatus modem_;
+  ModemReading lastReading_;
 };
 
 PortWorker::PortWorker(WorkerShared& shared, DeviceFactory& devices, Clock& clock, HandOff& handOff,
@@ -123,6 +132,7 @@ void PortWorker::Session::Run() {
     gone_ |= c.gone;
     const size_t n = buf_.size() + c.waiting;
     const uint32_t now = w_.clock_.NowMs();
+    LookAtModem(now);
     if (n == 0) {
       ref_ = now;
     } else if (ClusterIsDue(n, now, c.errorFlags)) {
@@ -140,8 +150,10 @@ void PortWorker::Session::Run() {
 
 // What Send left, if anything, becomes the write under way.
 void PortWorker::Session::TakePendingWrite() {
+  EndBreakWhenDue(w_.clock_.NowMs());
   std::lock_guard lk(sh_.mu);
-  if (!sh_.pendingWrite) return;
+  // A send waits for a break's end; its time-out starts when it is taken.
+  if (!sh_.pendingWrite || sh_.breakHeld) return;
   out_ = std::move(*sh_.pendingWrite);
   sh_.pendingWrite.reset();
   writeTimeout_ = sh_.pendingTimeoutMs;
@@ -235,7 +247,8 @@ bool PortWorker::Session::StillDelivering(Ticket& t) {
   t.wake = writing_ || !buf_.empty();
   lk.unlock();
   if (buf_.empty()) ref_ = w_.clock_.NowMs();
-  const unsigned w = dev_.Wait(kCheckIntervalMs, false);
+  const uint32_t breakLeft = EndBreakWhenDue(w_.clock_.NowMs());
+  const unsigned w = dev_.Wait(std::min(kCheckIntervalMs, breakLeft), false);
   if (w & kWaitHangUp) gone_ = true;
   if (w & (kWaitReadable | kWaitHangUp)) gone_ |= Drain(buf_);
   return true;
@@ -267,8 +280,46 @@ void PortWorker::Session::WaitForLine(size_t n, uint32_t now) {
     const uint32_t spent = w_.clock_.NowMs() - writeStart_;
     timeout = std::min<uint64_t>(timeout, writeTimeout_ > spent ? writeTimeout_ - spent : 0);
   }
+  timeout = std::min<uint64_t>(timeout, EndBreakWhenDue(now));
   const unsigned w = dev_.Wait(uint32_t(timeout), writing_);
   if (w & kWaitHangUp) gone_ = true;
+}
+
+// Reads the status lines when a look is due and tells the GUI thread what moved, or what it
+// sees first. A line that cannot tell is left unknown and never told.
+void PortWorker::Session::LookAtModem(uint32_t now) {
+  if (modemLooked_ && now - modemLook_ < kModemLookMs) return;
+  modemLooked_ = true;
+  modemLook_ = now;
+  ModemReading r;
+  if (!dev_.ReadModem(r)) return;
+  const bool counted = modem_.known && lastReading_.haveCounts && r.haveCounts;
+  const ModemStatus s = StatusBetween(modem_, counted ? &lastReading_.counts : nullptr, r.on,
+                                      counted ? &r.counts : nullptr);
+  const bool news = !modem_.known || s.on != modem_.on || s.AnyChange();
+  modem_ = s;
+  lastReading_ = r;
+  if (!news) return;
+  w_.handOff_.Post([gui = &w_.gui_, alive = w_.alive_, id = id_, s] {
+    if (*alive) gui->ModemChanged(id, s);
+  });
+}
+
+// Releases a timed break whose time is up; the ms it still has to run, or more than any wait
+// when none is held.
+uint32_t PortWorker::Session::EndBreakWhenDue(uint32_t now) {
+  {
+    std::lock_guard lk(sh_.mu);
+    if (!sh_.breakHeld) return UINT32_MAX;
+    const uint32_t held = now - sh_.breakStart;
+    if (held < sh_.breakLength) return sh_.breakLength - held;
+    sh_.breakHeld = false;
+  }
+  dev_.SetBreak(false);
+  w_.handOff_.Post([gui = &w_.gui_, alive = w_.alive_, id = id_] {
+    if (*alive) gui->BreakEnded(id);
+  });
+  return UINT32_MAX;
 }
 
 // A write cut short by a close is told too: its bytes did not all leave.

@@ -60,6 +60,9 @@ struct WorkerShared {
   std::string watchName;
   uint64_t watchGen = 0;
   bool retryPosted = false;
+  // A timed break: held from breakStart (the clock's ms) for breakLength; a send waits for it.
+  bool breakHeld = false;
+  uint32_t breakStart = 0, breakLength = 0;
   // After a loss the name must first be seen gone: a node that stays (a pty whose peer ended
   // while another still holds it) would otherwise be reopened and lost again without end.
   bool watchSawAbsent = false;
@@ -75,6 +78,10 @@ class GuiSide {
   virtual void Lose(uint64_t session) = 0;
   virtual void WriteEnded(PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) = 0;
   virtual void TakeCluster(Ticket& t, Cluster cl) = 0;
+  // The status lines of session changed, or were seen for the first time.
+  virtual void ModemChanged(uint64_t session, const ModemStatus& status) = 0;
+  // The timed break of session was released.
+  virtual void BreakEnded(uint64_t session) = 0;
 };
 
 class PortWorker {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/LinkRules.h"
 #include "serial/core/PortWorker.h"
@@ -50,6 +51,9 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   // The last request the open line took; none while it has taken none.
   std::optional<serial::LineSettings> carried;
   bool watching = false;
+  serial::ModemStatus modem;
+  // Set once the operator has chosen a control line's level in this run: reopening keeps it.
+  bool dtrChosen = false, rtsChosen = false;
   std::deque<serial::Cluster> queue;
   uint64_t guiSession = 0;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -144,9 +148,19 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     refused = serial::Refused::kNone;
     carried.reset();
     const bool accepted = device->ApplyLineSettings(Line());
+    // Every open raises DTR, then RTS; a line the operator lowered in this run is lowered
+    // again at once.
     device->SetDTR(true);
     device->SetRTS(true);
-    s.dtrState = s.rtsState = true;
+    if (dtrChosen && !s.dtrState)
+      device->SetDTR(false);
+    else
+      s.dtrState = true;
+    if (rtsChosen && !s.rtsState)
+      device->SetRTS(false);
+    else
+      s.rtsState = true;
+    s.breakState = false;
     s.active = true;
     {
       std::lock_guard lk(mu);
@@ -258,8 +272,49 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
       cv.wait_for(lk, kCloseWait, [&] { return !sessionRunning; });
     }
     sendInProgress = false;
+    EndBreak();
+    modem = {};
     device.reset();  // a worker that did not let go in time purges and closes it when it does
     if (unsent) WriteEnded(serial::PortEvent::kWriteFailed, unsentTag, 0, unsent->size());
+  }
+
+  // A break ends with the port: never left on a line that is closed or gone.
+  void EndBreak() {
+    {
+      std::lock_guard lk(mu);
+      breakHeld = false;
+    }
+    if (!s.breakState) return;
+    s.breakState = false;
+    device->SetBreak(false);
+  }
+
+  void ModemChanged(uint64_t session, const serial::ModemStatus& status) override {
+    if (!s.active || guiSession != session) return;
+    modem = status;
+    serial::PortEvent e;
+    e.kind = serial::PortEvent::kModemChanged;
+    e.modem = status;
+    Raise(e);
+  }
+
+  void BreakEnded(uint64_t session) override {
+    if (!s.active || guiSession != session || !s.breakState) return;
+    s.breakState = false;
+    Raise(serial::PortEvent::kBreakEnded);
+  }
+
+  // A control line switched on the open port: the choice holds for the run, and a line
+  // without it is told.
+  void SwitchControl(serial::ControlLine line, bool on) {
+    const bool dtr = line == serial::ControlLine::kDtr;
+    if (s.active) (dtr ? dtrChosen : rtsChosen) = true;
+    if (!Change(dtr ? s.dtrState : s.rtsState, on) || !s.active) return;
+    if (dtr ? device->SetDTR(on) : device->SetRTS(on)) return;
+    serial::PortEvent e;
+    e.kind = serial::PortEvent::kControlRefused;
+    e.control = line;
+    Raise(e);
   }
 
   void WriteEnded(serial::PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) override {
@@ -463,19 +518,39 @@ bool TSerialPort::RTSState() const {
   return d->s.rtsState;
 }
 void TSerialPort::SetRTSState(bool v) {
-  if (d->Change(d->s.rtsState, v) && d->s.active) d->device->SetRTS(v);
+  d->SwitchControl(serial::ControlLine::kRts, v);
 }
 bool TSerialPort::DTRState() const {
   return d->s.dtrState;
 }
 void TSerialPort::SetDTRState(bool v) {
-  if (d->Change(d->s.dtrState, v) && d->s.active) d->device->SetDTR(v);
+  d->SwitchControl(serial::ControlLine::kDtr, v);
 }
 bool TSerialPort::BREAKState() const {
   return d->s.breakState;
 }
 void TSerialPort::SetBREAKState(bool v) {
+  if (!v) {
+    std::lock_guard lk(d->mu);
+    d->breakHeld = false;
+  }
   if (d->Change(d->s.breakState, v) && d->s.active) d->device->SetBreak(v);
+}
+bool TSerialPort::SendBreak(uint32_t ms) {
+  if (!d->s.active || d->s.breakState) return false;
+  d->device->SetBreak(true);
+  d->s.breakState = true;
+  {
+    std::lock_guard lk(d->mu);
+    d->breakHeld = true;
+    d->breakStart = d->clock.NowMs();
+    d->breakLength = ms;
+  }
+  d->device->Wake();
+  return true;
+}
+const serial::ModemStatus& TSerialPort::ModemLines() const {
+  return d->modem;
 }
 uint8_t TSerialPort::ErrorNoise() const {
   return d->s.errorNoise;
@@ -560,6 +635,8 @@ void TSerialPort::LoadSettings(const std::string& keyPath, const std::string& se
   d->Close();
   bool open = loaded.active;
   loaded.active = false;
+  // A break is never carried from one run to the next.
+  loaded.breakState = false;
   d->s = loaded;
   d->Publish();
   if (open) d->Open();

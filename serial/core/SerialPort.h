@@ -109,13 +109,28 @@ class TSerialPort {
   // them at once, and so does each change of BaudRate.
   bool XTOAuto() const;
   void SetXTOAuto(bool v);
-  // The modem lines and the break state. At once while open; opening raises RTS and DTR.
+  // The control lines. At once while open; a line that has none (a pseudo-terminal) is told
+  // by a kControlRefused event and the property keeps the request. Every open raises DTR, then
+  // RTS, and sets both true, except a line set here while the port was open earlier in the run:
+  // that one is lowered again at once after the open, so the operator's choice holds across
+  // reopening. While the flow
+  // control drives a line (ModemLines.h: FlowOwnsRts, FlowOwnsDtr) the driver has the say.
   bool RTSState() const;
   void SetRTSState(bool v);
   bool DTRState() const;
   void SetDTRState(bool v);
+  // Whether a break is held on the transmit line. At once while open. Closing or losing the
+  // port releases it, an open starts without one, and a loaded 1 holds none.
   bool BREAKState() const;
   void SetBREAKState(bool v);
+  // Holds a break for ms milliseconds of the component's clock, then releases it and raises
+  // kBreakEnded; BREAKState reads true meanwhile. A send made meanwhile waits for the end, its
+  // time-out counted from then. False (and nothing done) when the port is not open or a break
+  // is already held.
+  bool SendBreak(uint32_t ms);
+  // The status lines at the worker's last look (it looks with its line checks), each change
+  // raising kModemChanged; known is false while closed and on a line that cannot tell.
+  const serial::ModemStatus& ModemLines() const;
   // 0 to 255, kept and saved for the program; the link does not use it.
   uint8_t ErrorNoise() const;
   void SetErrorNoise(uint8_t v);

@@ -50,6 +50,13 @@ class SimClock : public serial::Clock {
   SimTime& t_;
 };
 
+// The status lines from a moment on, and the changes the driver counts on the way.
+struct ModemStep {
+  uint64_t at;
+  std::array<bool, serial::kModemLineCount> on;
+  serial::ModemCounts counted{};  // added to the line's counts
+};
+
 // What one port name leads to.
 struct Line {
   std::vector<Arrival> arrivals;  // in time order
@@ -65,6 +72,13 @@ struct Line {
   std::vector<serial::LineSettings> applied;          // accepted ones
   int refusals = 0;
   bool dtr = false, rts = false, brk = false;
+  bool controlLines = true;           // false: DTR and RTS are refused, as a pty does
+  bool modemKnown = false;            // false: the status lines cannot be read, as on a pty
+  std::vector<ModemStep> modemSteps;  // in time order
+  size_t nextModemStep = 0;
+  std::array<bool, serial::kModemLineCount> modemOn{};
+  serial::ModemCounts modemCounts{};
+  std::vector<std::pair<uint64_t, std::string>> controlLog;  // when each was set: "DTR 1"
   int opens = 0, purges = 0;
   // holdReads keeps the worker's next read from returning until cleared; readHeld says it is
   // there, and a purge meanwhile is counted in purgesDuringRead.
@@ -94,14 +108,23 @@ class SimDevice : public serial::Device {
     return true;
   }
   serial::Refused CannotDo(const serial::LineSettings&) const override { return l_.cannotDo; }
-  void SetDTR(bool on) override {
-    Locked([&] { l_.dtr = on; });
-  }
-  void SetRTS(bool on) override {
-    Locked([&] { l_.rts = on; });
-  }
-  void SetBreak(bool on) override {
-    Locked([&] { l_.brk = on; });
+  bool SetDTR(bool on) override { return Control("DTR", l_.dtr, on); }
+  bool SetRTS(bool on) override { return Control("RTS", l_.rts, on); }
+  void SetBreak(bool on) override { Control("BRK", l_.brk, on); }
+
+  bool ReadModem(serial::ModemReading& m) override {
+    std::lock_guard lk(t_.mu);
+    while (l_.nextModemStep < l_.modemSteps.size() &&
+           l_.modemSteps[l_.nextModemStep].at <= t_.now) {
+      const ModemStep& s = l_.modemSteps[l_.nextModemStep++];
+      l_.modemOn = s.on;
+      for (size_t i = 0; i < serial::kModemLineCount; ++i) l_.modemCounts[i] += s.counted[i];
+    }
+    if (!l_.modemKnown) return false;
+    m.on = l_.modemOn;
+    m.haveCounts = true;
+    m.counts = l_.modemCounts;
+    return true;
   }
 
   serial::LineCheck Check() override {
@@ -212,6 +235,13 @@ class SimDevice : public serial::Device {
   void Locked(F f) {
     std::lock_guard lk(t_.mu);
     f();
+  }
+  bool Control(const char* name, bool& field, bool on) {
+    std::lock_guard lk(t_.mu);
+    if (name[0] != 'B' && !l_.controlLines) return false;
+    field = on;
+    l_.controlLog.push_back({t_.now, std::string(name) + (on ? " 1" : " 0")});
+    return true;
   }
   void Arrive() {
     while (l_.nextArrival < l_.arrivals.size() && l_.arrivals[l_.nextArrival].at <= t_.now) {

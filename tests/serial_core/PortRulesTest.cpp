@@ -2,6 +2,8 @@
 // saved settings through the component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeLine.h"
 #include "serial/core/SerialPort.h"
 
@@ -707,6 +709,139 @@ TEST_F(PortStates, WriteCutByALossIsToldBeforeTheLoss) {
   EXPECT_GT(events[1].sent, 0u);
   EXPECT_LT(events[1].sent, 100u);
   EXPECT_EQ(events[1].sent, Locked([&] { return Line().written.size(); }));
+}
+
+// ---- the control and status lines ----
+
+class ControlLines : public PortStates {};
+
+TEST_F(ControlLines, LampsFollowTheLineWithinACheck) {
+  SetHorizon(2000);
+  Line().modemKnown = true;
+  Line().modemSteps = {{500, {1, 1, 0, 0}}, {1200, {0, 1, 1, 0}}};
+  port->SetActive(true);
+  std::vector<std::pair<uint64_t, serial::ModemStatus>> seen;
+  port->OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) {
+    if (e.kind == serial::PortEvent::kModemChanged) seen.push_back({Now(), e.modem});
+  };
+  RunToHorizon();
+  ASSERT_EQ(seen.size(), 3u);  // the first look, then each change
+  EXPECT_TRUE(seen[0].second.known);
+  EXPECT_EQ(seen[0].second.on, (std::array<bool, 4>{0, 0, 0, 0}));
+  EXPECT_GE(seen[1].first, 500u);
+  EXPECT_LT(seen[1].first, 600u);
+  EXPECT_EQ(seen[1].second.on, (std::array<bool, 4>{1, 1, 0, 0}));
+  EXPECT_EQ(seen[1].second.Changes(serial::ModemLine::kCts), 1u);
+  EXPECT_GE(seen[2].first, 1200u);
+  EXPECT_LT(seen[2].first, 1300u);
+  EXPECT_EQ(port->ModemLines(), seen[2].second);
+  port->SetActive(false);
+  EXPECT_FALSE(port->ModemLines().known);
+}
+
+TEST_F(ControlLines, APulseBetweenTwoLooksIsSeen) {
+  SetHorizon(1000);
+  Line().modemKnown = true;
+  // A ring that came and went at 500: the level is as before, the driver counted it twice.
+  Line().modemSteps = {{500, {0, 0, 0, 0}, {0, 0, 0, 2}}};
+  port->SetActive(true);
+  RunToHorizon();
+  std::vector<serial::ModemStatus> seen;
+  for (const auto& e : events)
+    if (e.kind == serial::PortEvent::kModemChanged) seen.push_back(e.modem);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[1].On(serial::ModemLine::kRi));
+  EXPECT_EQ(seen[1].Changes(serial::ModemLine::kRi), 2u);
+}
+
+TEST_F(ControlLines, ALineThatCannotTellIsUnknownAndQuiet) {
+  SetHorizon(1000);
+  port->SetActive(true);
+  RunToHorizon();
+  EXPECT_FALSE(port->ModemLines().known);
+  for (const auto& e : events) EXPECT_NE(e.kind, serial::PortEvent::kModemChanged);
+}
+
+TEST_F(ControlLines, SwitchesActAtOnceAndHoldAcrossAReturn) {
+  SetHorizon(3000);
+  port->SetActive(true);
+  port->SetDTRState(false);
+  Locked([&] { EXPECT_FALSE(Line().dtr); });
+  // The device goes and comes back: the open raises both, and DTR goes down again at once.
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  // Back once the watch has seen it gone.
+  ASSERT_TRUE(handOff.PumpUntil([&] { return Locked([&] { return Line().presenceLooks > 0; }); }));
+  Locked([&] { Line().controlLog.clear(); });
+  PlugBackIn();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
+  Locked([&] {
+    EXPECT_FALSE(Line().dtr);
+    EXPECT_TRUE(Line().rts);
+    const std::vector<std::pair<uint64_t, std::string>> pulse = {
+        {Line().controlLog[0].first, "DTR 1"},
+        {Line().controlLog[0].first, "RTS 1"},
+        {Line().controlLog[0].first, "DTR 0"}};
+    EXPECT_EQ(Line().controlLog, pulse);  // lowered in the same simulated millisecond
+  });
+  EXPECT_FALSE(port->DTRState());
+  EXPECT_TRUE(port->RTSState());
+}
+
+TEST_F(ControlLines, ASwitchTheLineLacksIsToldAndKept) {
+  Line().controlLines = false;
+  port->SetActive(true);
+  events.clear();
+  port->SetRTSState(false);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, serial::PortEvent::kControlRefused);
+  EXPECT_EQ(events[0].control, serial::ControlLine::kRts);
+  EXPECT_FALSE(port->RTSState());
+  EXPECT_TRUE(port->Active());
+}
+
+TEST_F(ControlLines, BreakHoldsForItsTimeAndASendWaitsForItsEnd) {
+  SetHorizon(100);
+  port->SetActive(true);
+  RunToHorizon();
+  const uint64_t start = Now();
+  ASSERT_TRUE(port->SendBreak(250));
+  EXPECT_FALSE(port->SendBreak(250));  // one at a time
+  EXPECT_TRUE(port->BREAKState());
+  // 1 byte, time-out 0 + 100 ms: counted from the break's end, so the send still leaves.
+  port->SetWTOCharDelayTime(0);
+  port->SetWTOExtraDelayTime(100);
+  Line().usPerByte = 50000;
+  ASSERT_EQ(port->Send("x"), serial::SendBlock::kNone);
+  RunFor(1000);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->BREAKState(); }));
+  Locked([&] {
+    ASSERT_EQ(Line().controlLog.size(), 4u);  // DTR, RTS at the open, then the break
+    EXPECT_EQ(Line().controlLog[2], (std::pair<uint64_t, std::string>{start, "BRK 1"}));
+    EXPECT_EQ(Line().controlLog[3], (std::pair<uint64_t, std::string>{start + 250, "BRK 0"}));
+  });
+  ASSERT_TRUE(handOff.PumpUntil([&] { return !port->SendInProgress(); }));
+  Locked([&] { EXPECT_EQ(Line().written, "x"); });
+  for (const auto& e : events) EXPECT_NE(e.kind, serial::PortEvent::kWriteTimedOut);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const auto& e) { return e.kind == serial::PortEvent::kBreakEnded; }),
+            1);
+}
+
+TEST_F(ControlLines, ClosingReleasesABreakAndNoneIsLoaded) {
+  port->SetActive(true);
+  ASSERT_TRUE(port->SendBreak(5000));
+  port->SetActive(false);
+  EXPECT_FALSE(port->BREAKState());
+  Locked([&] { EXPECT_FALSE(Line().brk); });
+  port->SaveSettings("Software\\Tovik", "Tovik");
+  EXPECT_EQ(store.values.at("BREAKState").text, "0");
+  store.values["BREAKState"] = {serial::StoredValue::kText, "1"};
+  store.values["Active"] = {serial::StoredValue::kText, "1"};
+  port->LoadSettings("Software\\Tovik", "Tovik");
+  ASSERT_TRUE(port->Active());
+  EXPECT_FALSE(port->BREAKState());
+  Locked([&] { EXPECT_FALSE(Line().brk); });
 }
 
 }  // namespace

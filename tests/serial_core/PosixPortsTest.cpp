@@ -184,8 +184,13 @@ TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
   s.stopBits = 2;
   s.flowControl = kFlowRtsCts;
   EXPECT_TRUE(dev->ApplyLineSettings(s));
-  dev->SetDTR(true);  // ENOTTY on a pty: neither a failure nor a close
-  dev->SetRTS(false);
+  // ENOTTY on a pty: refused, but neither a failure nor a close; its status lines are unknown.
+  EXPECT_FALSE(dev->SetDTR(true));
+  EXPECT_FALSE(dev->SetRTS(false));
+  serial::ModemReading m;
+  EXPECT_FALSE(dev->ReadModem(m));
+  dev->SetBreak(true);
+  dev->SetBreak(false);
   serial::LineCheck c = dev->Check();
   EXPECT_FALSE(c.gone);
   EXPECT_EQ(c.errorFlags, 0u);

@@ -24,6 +24,7 @@
 #include "serial/core/ParityMarks.h"
 #include "serial/core/PortName.h"
 #include "serial/core/linux/Identity.h"
+#include "serial/core/linux/ModemBits.h"
 #include "serial/core/linux/Termios2.h"
 
 namespace serial {
@@ -159,8 +160,8 @@ class LinuxDevice : public Device {
   Refused CannotDo(const LineSettings& s) const override { return LinuxCannotDo(s); }
 
   // A pty has no modem lines (ENOTTY): not a failure of the port.
-  void SetDTR(bool on) override { ModemBit(TIOCM_DTR, on); }
-  void SetRTS(bool on) override { ModemBit(TIOCM_RTS, on); }
+  bool SetDTR(bool on) override { return ModemBit(TIOCM_DTR, on); }
+  bool SetRTS(bool on) override { return ModemBit(TIOCM_RTS, on); }
   void SetBreak(bool on) override { ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
 
   LineCheck Check() override {
@@ -176,6 +177,16 @@ class LinuxDevice : public Device {
       counts_ = now;
     }
     return c;
+  }
+
+  bool ReadModem(ModemReading& m) override {
+    int bits = 0;
+    if (ioctl(fd_, TIOCMGET, &bits) != 0) return false;
+    m.on = LinesFromTiocm(bits);
+    serial_icounter_struct k{};
+    m.haveCounts = ioctl(fd_, TIOCGICOUNT, &k) == 0;
+    if (m.haveCounts) m.counts = CountsFromIcount(k);
+    return true;
   }
 
   IoResult Read(std::string& out, size_t max) override {
@@ -235,7 +246,7 @@ class LinuxDevice : public Device {
   void Wake() override { eventfd_write(wake_, 1); }
 
  private:
-  void ModemBit(int bit, bool on) { ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit); }
+  bool ModemBit(int bit, bool on) { return ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0; }
   // A pty has no error counters (ENOTTY): no flags, not an error.
   bool ReadCounts(LineErrorCounts& c) {
     serial_icounter_struct k{};

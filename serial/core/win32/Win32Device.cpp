@@ -9,6 +9,7 @@
 
 #include "serial/core/Device.h"
 #include "serial/core/PortName.h"
+#include "serial/core/win32/ModemBits.h"
 #include "serial/core/win32/Win32Dcb.h"
 
 namespace serial {
@@ -96,13 +97,27 @@ class Win32Device : public Device {
   }
 
   // A port without modem lines refuses these; the port stays open.
-  void SetDTR(bool on) override {
+  bool SetDTR(bool on) override {
     dtr_ = on;
-    EscapeCommFunction(h_, on ? SETDTR : CLRDTR);
+    return EscapeCommFunction(h_, on ? SETDTR : CLRDTR);
   }
-  void SetRTS(bool on) override {
+  bool SetRTS(bool on) override {
     rts_ = on;
-    EscapeCommFunction(h_, on ? SETRTS : CLRRTS);
+    return EscapeCommFunction(h_, on ? SETRTS : CLRRTS);
+  }
+
+  // Windows keeps no change counts: the events WaitCommEvent gave since the last look stand in.
+  bool ReadModem(ModemReading& m) override {
+    DWORD ms = 0;
+    if (!GetCommModemStatus(h_, &ms)) return false;
+    const auto on = LinesFromModemStatus(ms);
+    modemCounts_ = CountsFromEvents(modemCounts_, modemEvents_, modemOn_, on);
+    modemEvents_ = 0;
+    modemOn_ = on;
+    m.on = on;
+    m.haveCounts = true;
+    m.counts = modemCounts_;
+    return true;
   }
   void SetBreak(bool on) override {
     if (on)
@@ -208,7 +223,10 @@ class Win32Device : public Device {
     if (!commWaiting_ && !timedNext_) {
       events_ = 0;
       ResetEvent(comm_.hEvent);
-      if (WaitCommEvent(h_, &events_, &comm_)) return kWaitReadable;
+      if (WaitCommEvent(h_, &events_, &comm_)) {
+        modemEvents_ |= events_;
+        return kWaitReadable;
+      }
       DWORD e = GetLastError();
       if (e != ERROR_IO_PENDING) {
         timedNext_ = true;
@@ -234,6 +252,7 @@ class Win32Device : public Device {
       commWaiting_ = false;
       DWORD n;
       if (GetOverlappedResult(h_, &comm_, &n, FALSE)) {
+        modemEvents_ |= events_;
         r |= kWaitReadable;
       } else {
         DWORD e = GetLastError();
@@ -271,7 +290,10 @@ class Win32Device : public Device {
   bool commWaiting_ = false;
   bool timedNext_ = false;
   bool gotSinceWait_ = false;
-  DWORD lostErrors_ = 0;  // flags ClearCommError gave to a read, for the next check
+  DWORD lostErrors_ = 0;   // flags ClearCommError gave to a read, for the next check
+  DWORD modemEvents_ = 0;  // since the last ReadModem
+  std::array<bool, kModemLineCount> modemOn_{};
+  ModemCounts modemCounts_{};
 };
 
 class Win32DeviceFactory : public DeviceFactory {
