@@ -125,7 +125,8 @@ void TForm1::SerialPort1RxClusterEvent() {
 }
 
 void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
-  AddPortLine(PortLine(LocalNow(), serial::EventWords(*SerialPort1, event)));
+  const std::string words = serial::EventWords(*SerialPort1, event);
+  if (!words.empty()) AddPortLine(PortLine(LocalNow(), words));
   ShowPortStatus();
 }
 

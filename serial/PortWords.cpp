@@ -162,6 +162,13 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
     case PortEvent::kWriteTimedOut:
       return "wysylanie [" + Number(e.sendTag) + "] przekroczylo czas: wyszlo " +
              Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";
+    case PortEvent::kControlRefused:
+      return std::string(e.control == ControlLine::kDtr ? "DTR" : "RTS") + ": " + name +
+             " nie ma tej linii sterujacej; stan zapamietany";
+    case PortEvent::kBreakEnded:
+      return "koniec przerwania (break) na " + name;
+    case PortEvent::kModemChanged:
+      return {};  // the lamps show it
   }
   return {};
 }

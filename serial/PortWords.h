@@ -26,7 +26,7 @@ std::string RefusalWords(const TSerialPort& port, Refused refused);
 
 // Name, settings, state and any refused setting, on one line.
 std::string StatusWords(const TSerialPort& port);
-// The text of the port line that tells of event.
+// The text of the port line that tells of event; empty for an event that has none.
 std::string EventWords(const TSerialPort& port, const PortEvent& event);
 // Why the settings were not kept at the program's end, and where they should have been.
 std::string SaveFailedWords(const std::string& place);
