@@ -126,8 +126,9 @@ void TForm1::SerialPort1RxClusterEvent() {
 
 void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
   const std::string words = serial::EventWords(*SerialPort1, event);
-  if (!words.empty()) AddPortLine(PortLine(LocalNow(), words));
+  if (!words.empty()) AddPortWords(words);
   ShowPortStatus();
+  ControlLines->PortEvent(event);
 }
 
 void TForm1::ShowPortStatus() {
@@ -139,6 +140,11 @@ void TForm1::ShowPortStatus() {
                    metrics.horizontalAdvance(u'x') / 2;
   PortStatus->setText(metrics.elidedText(text, Qt::ElideMiddle, room));
   PortStatus->setToolTip(text);
+  ControlLines->Refresh();
+}
+
+void TForm1::AddPortWords(const std::string& words) {
+  AddPortLine(PortLine(LocalNow(), words));
 }
 
 void TForm1::AddPortLine(std::string line) {

@@ -69,6 +69,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // Port lines wait here while the terminal does not exist yet (the port opens while this
   // window is made, before the terminal window).
   void AddPortLine(std::string line);
+  // A port line of these words, stamped now.
+  void AddPortWords(const std::string& words);
   void FlushPortLines();
   std::vector<std::string> pendingPortLines_;
 

@@ -72,6 +72,8 @@ TForm1::TForm1(QWidget* parent, std::optional<std::string> startPort)
   SerialPort1->OnPortEvent = [this](TSerialPort*, const serial::PortEvent& event) {
     Guarded([&] { SerialPort1PortEvent(event); });
   };
+  ControlLines->Attach(SerialPort1.get(),
+                       [this](const std::string& words) { AddPortWords(words); });
   Bind();
   Guarded([this] { FormCreate(); });
   BasicSettingsBtn->setFocus();

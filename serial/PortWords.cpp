@@ -135,6 +135,11 @@ std::string StatusWords(const TSerialPort& port) {
   std::string out = "Port " + port.CommPort() + "   " + settings + "   " + StateWords(port);
   if (port.State() == PortState::kOpen && port.Refusal() != Refused::kNone)
     out += "   |   " + RefusalWords(port, port.Refusal());
+  if (port.State() == PortState::kOpen) {
+    for (ControlLine line : {ControlLine::kDtr, ControlLine::kRts})
+      if (port.ControlRefused(line))
+        out += std::string("   |   ") + ControlLineName(line) + ": brak tej linii sterujacej";
+  }
   return out;
 }
 
@@ -177,6 +182,42 @@ std::string SaveFailedWords(const std::string& place) {
   return "nie zapisano ustawien portu" + (place.empty() ? std::string() : " w " + place) +
          " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
          "zapisane wczesniej";
+}
+
+const char* ModemLineName(ModemLine line) {
+  static constexpr const char* kNames[kModemLineCount] = {"CTS", "DSR", "DCD", "RI"};
+  return kNames[size_t(line)];
+}
+
+const char* ControlLineName(ControlLine line) {
+  return line == ControlLine::kDtr ? "DTR" : "RTS";
+}
+
+std::string LampWords(ModemLine line, const ModemStatus& status) {
+  const std::string name = ModemLineName(line);
+  if (!status.known) return name + ": nieznany (linia nie podaje stanu, np. pseudoterminal)";
+  return name + (status.On(line) ? ": wlaczony" : ": wylaczony");
+}
+
+std::string ModemChangeWords(ModemLine line, uint32_t changes, bool onNow) {
+  const std::string name = ModemLineName(line);
+  const char* now = onNow ? "wlaczony" : "wylaczony";
+  if (changes == 1) return name + " " + now;
+  return name + " zmienil sie " + Number(changes) + " razy, teraz " + now;
+}
+
+std::string SwitchWords(ControlLine line, bool on) {
+  return std::string(ControlLineName(line)) + (on ? " wlaczony" : " wylaczony") +
+         " przez operatora";
+}
+
+std::string BreakWords(uint32_t ms) {
+  return "przerwanie (break) " + Number(ms) + " ms";
+}
+
+std::string OwnedByFlowWords(ControlLine line) {
+  return line == ControlLine::kDtr ? "DTR prowadzi teraz sterowanie przeplywem DSR/DTR"
+                                   : "RTS prowadzi teraz sterowanie przeplywem RTS/CTS";
 }
 
 std::string NotSentWords(SendBlock block) {

@@ -54,6 +54,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   serial::ModemStatus modem;
   // Set once the operator has chosen a control line's level in this run: reopening keeps it.
   bool dtrChosen = false, rtsChosen = false;
+  bool controlRefused[2] = {false, false};  // by ControlLine, until the line takes a switch
   std::deque<serial::Cluster> queue;
   uint64_t guiSession = 0;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -274,6 +275,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     sendInProgress = false;
     EndBreak();
     modem = {};
+    controlRefused[0] = controlRefused[1] = false;
     device.reset();  // a worker that did not let go in time purges and closes it when it does
     if (unsent) WriteEnded(serial::PortEvent::kWriteFailed, unsentTag, 0, unsent->size());
   }
@@ -310,7 +312,9 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     const bool dtr = line == serial::ControlLine::kDtr;
     if (s.active) (dtr ? dtrChosen : rtsChosen) = true;
     if (!Change(dtr ? s.dtrState : s.rtsState, on) || !s.active) return;
-    if (dtr ? device->SetDTR(on) : device->SetRTS(on)) return;
+    bool& refusedNow = controlRefused[size_t(line)];
+    refusedNow = !(dtr ? device->SetDTR(on) : device->SetRTS(on));
+    if (!refusedNow) return;
     serial::PortEvent e;
     e.kind = serial::PortEvent::kControlRefused;
     e.control = line;
@@ -551,6 +555,9 @@ bool TSerialPort::SendBreak(uint32_t ms) {
 }
 const serial::ModemStatus& TSerialPort::ModemLines() const {
   return d->modem;
+}
+bool TSerialPort::ControlRefused(serial::ControlLine line) const {
+  return d->controlRefused[size_t(line)];
 }
 uint8_t TSerialPort::ErrorNoise() const {
   return d->s.errorNoise;

@@ -131,6 +131,8 @@ class TSerialPort {
   // The status lines at the worker's last look (it looks with its line checks), each change
   // raising kModemChanged; known is false while closed and on a line that cannot tell.
   const serial::ModemStatus& ModemLines() const;
+  // Whether the open line refused the last switch of that control line.
+  bool ControlRefused(serial::ControlLine line) const;
   // 0 to 255, kept and saved for the program; the link does not use it.
   uint8_t ErrorNoise() const;
   void SetErrorNoise(uint8_t v);

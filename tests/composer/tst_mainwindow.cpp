@@ -5,6 +5,7 @@
 #include "composer/ZTRTp.h"
 #include "help/Pomoc.h"
 #include "monitor/Terminal.h"
+#include "serial/ControlLinesPanel.h"
 #include "serial/SerialBasic.h"
 
 #include <QClipboard>
@@ -32,6 +33,18 @@ void EmptyTerminal() {
   QCoreApplication::processEvents();
   delete Fterminal;
   Fterminal = new TFterminal;
+}
+
+// The text of each port line in the terminal, or what stands there instead.
+QStringList PortLineTexts() {
+  static const QRegularExpression shape(
+      QStringLiteral("^    Port  \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d : (.*)$"));
+  QStringList out;
+  for (size_t i = 0; i < LineCount(); ++i) {
+    const QRegularExpressionMatch m = shape.match(QString::fromLatin1(Line(i)));
+    out.append(m.hasMatch() ? m.captured(1) : QStringLiteral("not a port line: ") + Line(i));
+  }
+  return out;
 }
 
 // The dump line of the default frame's twelve bytes.
@@ -100,6 +113,7 @@ class TestMainWindow : public QObject {
   void statusLineCutInTheMiddle();
   void refusedSettingNamed_data();
   void refusedSettingNamed();
+  void controlLinesOnAPty();
   void settingsDialog();
   void settingsSurviveARun();
 
@@ -161,7 +175,7 @@ bool TestMainWindow::usePty(PtyLine& pty) {
 
 void TestMainWindow::startUpState() {
   QCOMPARE(Form1->windowTitle(), QStringLiteral("ZTR/ZTB komunikator"));
-  QCOMPARE(Form1->size(), QSize(637, 297));
+  QCOMPARE(Form1->size(), QSize(637, 321));
   QCOMPARE(Form1->pos(), QPoint(153, 128));
   QCOMPARE(Form1->Edit1->text(), QStringLiteral("1234"));
   QCOMPARE(Form1->Adres->text(), QStringLiteral("00"));
@@ -196,27 +210,13 @@ void TestMainWindow::tabOrder() {
       order << w->objectName();
     w = w->nextInFocusChain();
   } while (w != Form1->BasicSettingsBtn);
-  QCOMPARE(order, QStringList({"BasicSettingsBtn",
-                               "Edit1",
-                               "SendBtn",
-                               "Lcyfr",
-                               "Adres",
-                               "Cadres",
-                               "Start",
-                               "Koniec",
-                               "Atrybut",
-                               "Cstart",
-                               "Catr",
-                               "Ckoniec",
-                               "Button1",
-                               "Button2",
-                               "CBjasn",
-                               "Chmiganie",
-                               "Chkropka",
-                               "CBkropka",
-                               "ScrollBar1",
-                               "Chwygas",
-                               "Crlfcb"}));
+  QCOMPARE(order, QStringList({"BasicSettingsBtn", "Edit1", "SendBtn", "Lcyfr", "Adres", "Cadres",
+                               "Start", "Koniec", "Atrybut", "Cstart", "Catr", "Ckoniec", "Button1",
+                               "Button2", "CBjasn", "Chmiganie", "Chkropka", "CBkropka",
+                               "ScrollBar1", "Chwygas", "Crlfcb",
+                               // The row of the control lines (the break button waits for an
+                               // open port).
+                               "DtrSwitch", "RtsSwitch", "BreakLength", "qt_spinbox_lineedit"}));
 }
 
 void TestMainWindow::dataFieldNotSelectedByTab() {
@@ -843,16 +843,7 @@ void TestMainWindow::portStatusLine() {
 // Each line: four spaces, "Port", the date and time as the received header writes them, " : "
 // and the text; no message box for any of them.
 void TestMainWindow::portLinesTellEachEventOnce() {
-  const QRegularExpression shape(
-      QStringLiteral("^    Port  \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d : (.*)$"));
-  const auto texts = [&] {
-    QStringList out;
-    for (size_t i = 0; i < LineCount(); ++i) {
-      const QRegularExpressionMatch m = shape.match(QString::fromLatin1(Line(i)));
-      out.append(m.hasMatch() ? m.captured(1) : QStringLiteral("not a port line: ") + Line(i));
-    }
-    return out;
-  };
+  const auto texts = PortLineTexts;
   ModalCloser closer;
   TSerialPort& port = *Form1->SerialPort1;
   port.SetActive(false);
@@ -1027,6 +1018,46 @@ void TestMainWindow::settingsSurviveARun() {
   pty.write(QByteArray("\x01", 1));
   QTRY_VERIFY_WITH_TIMEOUT(LineCount() == 2, 10000);
   QVERIFY(Line(0).startsWith("    Odebrane  "));
+}
+
+// A pty has no modem lines: the lamps are unknown, a switch is refused and told, and a break
+// holds for its time; a line the flow control drives has its switch off.
+void TestMainWindow::controlLinesOnAPty() {
+  PtyLine pty;
+  QVERIFY(usePty(pty));
+  TSerialPort& port = *Form1->SerialPort1;
+  ControlLinesPanel* row = Form1->ControlLines;
+  for (QLabel* lamp : {row->CtsLamp, row->DsrLamp, row->DcdLamp, row->RiLamp}) {
+    QVERIFY2(lamp->text().endsWith(QStringLiteral(" ?")), qPrintable(lamp->text()));
+    QVERIFY(lamp->toolTip().contains(QStringLiteral("nieznany")));
+  }
+  QVERIFY(row->DtrSwitch->isChecked());
+  QVERIFY(row->RtsSwitch->isChecked());
+
+  QTest::mouseClick(row->DtrSwitch, Qt::LeftButton);
+  QVERIFY(!port.DTRState());  // the request is kept
+  QVERIFY(!row->DtrSwitch->isChecked());
+  QVERIFY(port.RTSState());
+  QCOMPARE(PortLineTexts(),
+           (QStringList{"DTR wylaczony przez operatora",
+                        "DTR: " + pty.path() + " nie ma tej linii sterujacej; stan zapamietany"}));
+  QVERIFY(Form1->PortStatus->text().endsWith(QStringLiteral("DTR: brak tej linii sterujacej")));
+  EmptyTerminal();
+
+  row->BreakLength->setValue(100);
+  QTest::mouseClick(row->BreakBtn, Qt::LeftButton);
+  QVERIFY(port.BREAKState());
+  QVERIFY(!row->BreakBtn->isEnabled());
+  QTRY_VERIFY(!port.BREAKState());
+  QVERIFY(row->BreakBtn->isEnabled());
+  QCOMPARE(PortLineTexts(), (QStringList{"przerwanie (break) 100 ms",
+                                         "koniec przerwania (break) na " + pty.path()}));
+
+  port.SetFlowControl(kFlowRtsCts);
+  row->Refresh();
+  QVERIFY(!row->RtsSwitch->isEnabled());
+  QVERIFY(row->RtsSwitch->toolTip().contains(QStringLiteral("RTS/CTS")));
+  QVERIFY(row->DtrSwitch->isEnabled());
 }
 
 int main(int argc, char* argv[]) {

@@ -1,0 +1,120 @@
+#include "serial/ControlLinesPanel.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include "common/ErrorBox.h"
+#include "common/QtText.h"
+#include "serial/PortWords.h"
+#include "serial/core/SerialPort.h"
+
+namespace {
+
+// A pulse is shown at least this long, so that a ring between two looks is seen.
+constexpr int kPulseMs = 200;
+// Port lines of the status lines come at most this often; a burst in between is summed.
+constexpr int kSummingMs = 400;
+
+}  // namespace
+
+ControlLinesPanel::ControlLinesPanel(QWidget* parent)
+    : QWidget(parent), unlight_(new QTimer(this)), summing_(new QTimer(this)) {
+  setupUi(this);
+  lamps_ = {CtsLamp, DsrLamp, DcdLamp, RiLamp};
+  unlight_->setSingleShot(true);
+  summing_->setSingleShot(true);
+  connect(unlight_, &QTimer::timeout, this, [this] { ShowLamps(); });
+  connect(summing_, &QTimer::timeout, this, [this] { Guarded([this] { FlushChanges(); }); });
+  connect(DtrSwitch, &QCheckBox::clicked, this, [this] { Guarded([this] { DtrSwitchClick(); }); });
+  connect(RtsSwitch, &QCheckBox::clicked, this, [this] { Guarded([this] { RtsSwitchClick(); }); });
+  connect(BreakBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BreakBtnClick(); }); });
+}
+
+void ControlLinesPanel::Attach(TSerialPort* port,
+                               std::function<void(const std::string&)> portLine) {
+  port_ = port;
+  portLine_ = std::move(portLine);
+  Refresh();
+}
+
+void ControlLinesPanel::PortEvent(const serial::PortEvent& event) {
+  if (event.kind == serial::PortEvent::kModemChanged) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (size_t i = 0; i < serial::kModemLineCount; ++i)
+      if (event.modem.changes[i]) litUntil_[i] = now + kPulseMs;
+    tally_.Add(event.modem);
+    if (!summing_->isActive()) FlushChanges();
+  }
+  if (event.kind == serial::PortEvent::kClosed || event.kind == serial::PortEvent::kLost)
+    FlushChanges();
+  Refresh();
+}
+
+void ControlLinesPanel::Refresh() {
+  if (!port_) return;
+  const bool open = port_->State() == serial::PortState::kOpen;
+  const int32_t flow = port_->FlowControl();
+  auto follow = [&](QCheckBox* box, serial::ControlLine line, bool on, bool owned) {
+    box->setChecked(on);
+    box->setEnabled(!owned);
+    box->setToolTip(owned ? FromCp1250(serial::OwnedByFlowWords(line)) : QString());
+  };
+  follow(DtrSwitch, serial::ControlLine::kDtr, port_->DTRState(), serial::FlowOwnsDtr(flow));
+  follow(RtsSwitch, serial::ControlLine::kRts, port_->RTSState(), serial::FlowOwnsRts(flow));
+  BreakBtn->setEnabled(open && !port_->BREAKState());
+  ShowLamps();
+}
+
+void ControlLinesPanel::DtrSwitchClick() {
+  Switch(serial::ControlLine::kDtr, DtrSwitch->isChecked());
+}
+
+void ControlLinesPanel::RtsSwitchClick() {
+  Switch(serial::ControlLine::kRts, RtsSwitch->isChecked());
+}
+
+void ControlLinesPanel::Switch(serial::ControlLine line, bool on) {
+  if (!port_) return;
+  portLine_(serial::SwitchWords(line, on));
+  if (line == serial::ControlLine::kDtr)
+    port_->SetDTRState(on);
+  else
+    port_->SetRTSState(on);
+  Refresh();
+}
+
+void ControlLinesPanel::BreakBtnClick() {
+  if (!port_) return;
+  const uint32_t ms = uint32_t(BreakLength->value());
+  if (port_->SendBreak(ms)) portLine_(serial::BreakWords(ms));
+  Refresh();
+}
+
+// Lit reads as on without colour too: the lamp's text is marked and its tooltip says it.
+void ControlLinesPanel::ShowLamps() {
+  const serial::ModemStatus& status = port_ ? port_->ModemLines() : serial::ModemStatus{};
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  qint64 nextUnlight = 0;
+  for (size_t i = 0; i < serial::kModemLineCount; ++i) {
+    const auto line = serial::ModemLine(i);
+    const bool pulsing = litUntil_[i] > now;
+    if (pulsing && (!nextUnlight || litUntil_[i] < nextUnlight)) nextUnlight = litUntil_[i];
+    const bool lit = status.known && (status.On(line) || pulsing);
+    const QString name = QString::fromLatin1(serial::ModemLineName(line));
+    QLabel* lamp = lamps_[i];
+    lamp->setText(!status.known ? name + QStringLiteral(" ?")
+                  : lit         ? QStringLiteral("\u25CF ") + name
+                                : QStringLiteral("\u25CB ") + name);
+    lamp->setStyleSheet(lit ? QStringLiteral("background: #2e9d3a; color: white; font-weight: bold")
+                            : QString());
+    lamp->setEnabled(status.known);
+    lamp->setToolTip(FromCp1250(serial::LampWords(line, status)));
+  }
+  if (nextUnlight) unlight_->start(int(nextUnlight - now) + 1);
+}
+
+void ControlLinesPanel::FlushChanges() {
+  if (!tally_.Pending()) return;
+  for (const std::string& line : tally_.Flush()) portLine_(line);
+  summing_->start(kSummingMs);
+}
