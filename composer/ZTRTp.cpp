@@ -46,8 +46,10 @@ void TForm1::FormCreate() {
   if (startPort_) {
     savedPort_ = SerialPort1->CommPort();
     SerialPort1->SetCommPort(*startPort_);
+    SerialPort1->SetActive(true);
+  } else {
+    SerialPort1->OpenSaved();
   }
-  SerialPort1->SetActive(true);
   ShowPortStatus();
   Timer1->stop();
   Timer2->stop();

@@ -12,6 +12,26 @@ std::string Number(int64_t v) {
   return std::to_string(v);
 }
 
+// A name for a device path as the operator gave the port's: "ttyUSB1" beside "ttyUSB0".
+std::string AsGiven(const std::string& portName, const std::string& path) {
+  const std::string dev = "/dev/";
+  if (!portName.empty() && portName[0] != '/' && path.compare(0, dev.size(), dev) == 0)
+    return path.substr(dev.size());
+  return path;
+}
+
+// What the port waits for while another device holds its name.
+std::string OtherDeviceWords(const TSerialPort& port) {
+  if (port.OtherDevice().kind == DeviceId::Kind::kAbsent) return {};
+  return "; na " + port.CommPort() +
+         " jest teraz inne urzadzenie: " + DeviceWords(port.OtherDevice()) + "; czekam na " +
+         DeviceWords(port.RecordedDevice());
+}
+
+constexpr const char* kPtyGone =
+    "numer pseudoterminala nie wraca, dostanie go kolejny program; zamiast niego podaj nazwe "
+    "dowiazania (socat pty,link=NAZWA albo linia tovik-display)";
+
 std::string StateWords(const TSerialPort& port) {
   switch (port.State()) {
     case PortState::kOpen:
@@ -19,10 +39,11 @@ std::string StateWords(const TSerialPort& port) {
     case PortState::kClosed:
       return "zamkniety";
     case PortState::kLost:
-      return "utracony, czekam na powrot urzadzenia";
+      if (!port.Watching()) return std::string("utracony; ") + kPtyGone;
+      return "utracony, czekam na powrot urzadzenia" + OtherDeviceWords(port);
     case PortState::kNotOpened:
       return "nie otwarty: " + FailureWords(port.Failure()) +
-             (port.Watching() ? "; czekam na urzadzenie" : "");
+             (port.Watching() ? "; czekam na urzadzenie" + OtherDeviceWords(port) : "");
   }
   return {};
 }
@@ -67,6 +88,34 @@ std::string ShortSettings(const TSerialPort& port) {
                        port.FlowControl());
 }
 
+std::string DeviceWords(const DeviceId& id) {
+  std::string what;
+  switch (id.kind) {
+    case DeviceId::Kind::kAbsent:
+      return "nic";
+    case DeviceId::Kind::kUnknown:
+      what = "urzadzenie nieznane";
+      break;
+    case DeviceId::Kind::kPty:
+      what = "pseudoterminal " + id.path;
+      break;
+    case DeviceId::Kind::kUsb:
+      what = "adapter USB " + id.usb.vendor + ":" + id.usb.product +
+             (id.usb.serial.empty() ? " w gniezdzie " + id.usb.hubPath : " nr " + id.usb.serial) +
+             ", interfejs " + id.usb.interfaceNumber +
+             (id.usb.portNumber.empty() ? "" : ", port " + id.usb.portNumber) + " (" + id.path +
+             ")";
+      break;
+    case DeviceId::Kind::kLine:
+      what = "linia szeregowa " + id.path + (id.instance.empty() ? "" : " (" + id.instance + ")");
+      break;
+    case DeviceId::Kind::kOther:
+      what = id.path + " (nie linia szeregowa)";
+      break;
+  }
+  return id.link ? "dowiazanie uzytkownika " + id.linkOwnerName + " -> " + what : what;
+}
+
 std::string FailureWords(const OpenFailure& f) {
   switch (f.fault) {
     case OpenFault::kNone:
@@ -90,6 +139,11 @@ std::string FailureWords(const OpenFailure& f) {
       return "port zajety przez inny program lub brak do niego dostepu";
     case OpenFault::kNotSerial:
       return DeviceWords(f.path) + " nie jest linia szeregowa";
+    case OpenFault::kOtherDevice:
+      return "na " + f.path + " jest inne urzadzenie";
+    case OpenFault::kPtyNumber:
+      return "numer pseudoterminala z zapisanych ustawien nie jest otwierany przy starcie (nalezy "
+             "juz pewnie do innego programu); otworzy go --port albo \"OK\" w ustawieniach";
     case OpenFault::kOther:
       return "blad otwarcia " + DeviceWords(f.path) + " (kod " + Number(f.code) + ")";
   }
@@ -132,7 +186,10 @@ std::string OpenLineSettings(const TSerialPort& port) {
 std::string StatusWords(const TSerialPort& port) {
   const std::string settings =
       port.State() == PortState::kOpen ? OpenLineSettings(port) : ShortSettings(port);
-  std::string out = "Port " + port.CommPort() + "   " + settings + "   " + StateWords(port);
+  std::string name = port.CommPort();
+  if (port.State() == PortState::kOpen && !port.MovedTo().empty())
+    name += " -> " + AsGiven(name, port.MovedTo());
+  std::string out = "Port " + name + "   " + settings + "   " + StateWords(port);
   if (port.State() == PortState::kOpen && port.Refusal() != Refused::kNone)
     out += "   |   " + RefusalWords(port, port.Refusal());
   if (port.State() == PortState::kOpen) {
@@ -149,6 +206,10 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
     case PortEvent::kOpened:
       return "otwarty " + name + " " + OpenLineSettings(port);
     case PortEvent::kReturned:
+      if (!port.MovedTo().empty())
+        return "urzadzenie jest pod inna nazwa, otwarty " + name + " -> " +
+               AsGiven(name, port.MovedTo()) + " " + OpenLineSettings(port) +
+               " (zapisana nazwa zostaje " + name + ")";
       return "urzadzenie jest, otwarty " + name + " " + OpenLineSettings(port);
     case PortEvent::kClosed:
       return "zamkniety " + name;
@@ -160,7 +221,12 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
     case PortEvent::kAccepted:
       return "ustawienia przyjete, linia pracuje z " + OpenLineSettings(port);
     case PortEvent::kLost:
+      if (!port.Watching()) return "utracony " + name + " (urzadzenie zniklo); " + kPtyGone;
       return "utracony " + name + " (urzadzenie zniklo); czekam na jego powrot";
+    case PortEvent::kOtherDevice:
+      return "nie otwarty " + name +
+             ": jest na nim teraz inne urzadzenie: " + DeviceWords(e.found) + "; czekam na " +
+             DeviceWords(e.awaited);
     case PortEvent::kWriteFailed:
       return "wysylanie [" + Number(e.sendTag) + "] nie powiodlo sie: wyszlo " +
              Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";

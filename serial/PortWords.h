@@ -21,6 +21,9 @@ std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, uint8_t parityTyp
 std::string ShortSettings(const LineSettings& line);
 std::string ShortSettings(const TSerialPort& port);
 
+// A device as a name leads to it: "adapter USB 0403:6001 nr A1B2, interfejs 00, port 0
+// (/dev/ttyUSB0)", "pseudoterminal /dev/pts/4", a link with its owner.
+std::string DeviceWords(const DeviceId& id);
 std::string FailureWords(const OpenFailure& failure);
 std::string RefusalWords(const TSerialPort& port, Refused refused);
 

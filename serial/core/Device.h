@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "serial/core/Defaults.h"
 #include "serial/core/ModemLines.h"
+#include "serial/core/DeviceIdentity.h"
 #include "serial/core/PortState.h"
 
 namespace serial {
@@ -112,9 +114,32 @@ class DeviceFactory {
     OpenFailure ignored;
     return Open(portName, ignored);
   }
-  // Whether something by that name is there to be tried; called from the worker while it
-  // watches for a device to come back, so it must be cheap and never open anything.
+  // Whether something by that name is there to be tried; cheap, never opens anything.
   virtual bool Present(const std::string&) { return true; }
+  // What the name leads to now; called from the worker while it watches for a device to come
+  // back, so it must be cheap and never open anything. Without identities: present or not.
+  virtual DeviceId Identify(const std::string& portName) {
+    DeviceId id;
+    id.kind = Present(portName) ? DeviceId::Kind::kUnknown : DeviceId::Kind::kAbsent;
+    return id;
+  }
+  // The port name under which the USB adapter port id is now, when another name than before
+  // ("/dev/ttyUSB1"); empty when it is nowhere or the system cannot tell.
+  virtual std::string FindMoved(const DeviceId&) { return {}; }
+  // As Open, but only when accept takes what the name leads to (found, as Identify tells it),
+  // looked at before anything of it is opened; what it refuses fails as kOtherDevice.
+  using Accept = std::function<bool(const DeviceId&)>;
+  virtual std::unique_ptr<Device> OpenChecked(const std::string& portName, const Accept& accept,
+                                              OpenFailure& why, DeviceId& found) {
+    found = Identify(portName);
+    if (accept && !accept(found)) {
+      why = {};
+      why.fault = OpenFault::kOtherDevice;
+      why.path = found.path.empty() ? portName : found.path;
+      return nullptr;
+    }
+    return Open(portName, why);
+  }
 };
 
 // The platform's real back end.

@@ -25,7 +25,8 @@ bool SameDevice(const DeviceId& recorded, const DeviceId& now) {
     case Kind::kUsb:
       return now.kind == Kind::kUsb && SameUsbPort(recorded.usb, now.usb);
     case Kind::kLine:
-      return now.kind == Kind::kLine && now.number == recorded.number;
+      return now.kind == Kind::kLine && now.number == recorded.number &&
+             now.instance == recorded.instance;
     default:
       return false;
   }
@@ -33,6 +34,7 @@ bool SameDevice(const DeviceId& recorded, const DeviceId& now) {
 
 bool MadeAnew(const DeviceId& lost, const DeviceId& now, bool sawAbsent) {
   if (lost.kind == Kind::kUnknown || now.kind == Kind::kUnknown) return sawAbsent;
+  if (lost.node == NodeStamp{} && now.node == NodeStamp{}) return sawAbsent;
   if (lost.link && now.linkStamp != lost.linkStamp) return true;
   // A stale link to a pty may meanwhile lead to another program's terminal.
   if (lost.link && (lost.kind == Kind::kPty || now.kind == Kind::kPty)) return false;

@@ -44,6 +44,7 @@ struct DeviceId {
   uint32_t linkOwner = 0;
   std::string linkOwnerName;
   UsbPort usb;
+  std::string instance;  // Windows: the device instance behind a COM name
   bool operator==(const DeviceId&) const = default;
 };
 
@@ -54,12 +55,14 @@ bool SameUsbPort(const UsbPort& a, const UsbPort& b);
 // Whether now is the device recorded, whatever became of its node: a USB port passes the rule
 // above, a built-in line keeps its device number; a link stays its owner's and leads to a serial
 // line or pty slave (a USB one passing the rule); a bare pty number is never the same, since the
-// next terminal gets it. What cannot be identified counts as the same.
+// next terminal gets it; a Windows COM name keeps its device instance. What cannot be identified
+// counts as the same.
 bool SameDevice(const DeviceId& recorded, const DeviceId& now);
 
 // Whether the device is back rather than still the node that was lost: a link made anew, a node
 // made anew (a stale link counts only when what it leads to is made anew and is no pty). Where
-// nothing can be told, only a name seen absent since the loss counts.
+// nothing tells a node made anew (Windows, or nothing known), only a name seen absent since the
+// loss counts.
 bool MadeAnew(const DeviceId& lost, const DeviceId& now, bool sawAbsent);
 
 // Reopened after a loss: the same device, made anew.

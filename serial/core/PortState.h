@@ -6,6 +6,7 @@
 #include <string>
 
 #include "serial/core/ModemLines.h"
+#include "serial/core/DeviceIdentity.h"
 
 namespace serial {
 
@@ -18,8 +19,10 @@ enum class OpenFault : uint8_t {
   // Refused without saying which of the two: another program holds it, or this user may not use
   // it (Windows answers both alike).
   kDeniedOrBusy,
-  kNotSerial,  // something else than a serial line or a pty slave
-  kOther,      // any other failure; code tells which
+  kNotSerial,    // something else than a serial line or a pty slave
+  kOtherDevice,  // not the device the port had: another one holds its name
+  kPtyNumber,    // a bare pty number from the saved settings, not opened at start
+  kOther,        // any other failure; code tells which
 };
 
 struct OpenFailure {
@@ -93,6 +96,7 @@ struct PortEvent {
     kModemChanged,    // modem: the status lines at the worker's look
     kControlRefused,  // control: the line has no such control line
     kBreakEnded,      // a timed break was released
+    kOtherDevice,  // another device holds the name (found), not the one awaited
   };
   Kind kind = kOpened;
   OpenFailure failure;
@@ -101,6 +105,7 @@ struct PortEvent {
   size_t sent = 0, total = 0;
   ModemStatus modem;
   ControlLine control = ControlLine::kDtr;
+  DeviceId found, awaited;
 };
 
 }  // namespace serial

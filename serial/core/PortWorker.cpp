@@ -102,8 +102,9 @@ void PortWorker::RunPendingSession(std::unique_lock<std::mutex>& lk) {
   sh_.cv.notify_all();
 }
 
-// One look for the watched name after a sleep; the GUI thread is asked to try it when it is
-// there. Called and returns with mu held.
+// One look for the watched name after a sleep; the GUI thread is asked to open the awaited
+// device when it is there, under the name or moved to another, and told of another device on
+// the name. Called and returns with mu held.
 void PortWorker::Watch(std::unique_lock<std::mutex>& lk) {
   const uint64_t gen = sh_.watchGen;
   if (sh_.cv.wait_for(lk, kWatchInterval,
@@ -111,16 +112,34 @@ void PortWorker::Watch(std::unique_lock<std::mutex>& lk) {
     return;
   if (sh_.retryPosted) return;
   const std::string name = sh_.watchName;
+  const DeviceId awaited = sh_.watchFor;
+  const bool sawAbsent = sh_.watchSawAbsent;
   lk.unlock();
-  const bool present = devices_.Present(name);
+  const DeviceId now = devices_.Identify(name);
+  const bool present = now.kind != DeviceId::Kind::kAbsent;
+  const bool first = awaited.kind == DeviceId::Kind::kAbsent;
+  bool go = first ? present : Returned(awaited, now, sawAbsent);
+  std::string moved;
+  if (!go && !first && !(present && SameDevice(awaited, now))) {
+    moved = devices_.FindMoved(awaited);
+    go = !moved.empty() && Returned(awaited, devices_.Identify(moved), false);
+    if (!go) moved.clear();
+  }
+  const bool other = !go && !first && present && !SameDevice(awaited, now);
   lk.lock();
-  if (sh_.watchGen != gen) return;
+  if (sh_.watchGen != gen || !sh_.watch || sh_.retryPosted) return;
   if (!present) sh_.watchSawAbsent = true;
-  if (!present || !sh_.watchSawAbsent || !sh_.watch || sh_.retryPosted) return;
-  sh_.retryPosted = true;
-  handOff_.Post([gui = &gui_, alive = alive_, gen] {
-    if (*alive) gui->Retry(gen);
-  });
+  if (go) {
+    sh_.retryPosted = true;
+    handOff_.Post([gui = &gui_, alive = alive_, gen, moved] {
+      if (*alive) gui->Retry(gen, moved);
+    });
+  } else if (other && !(now == sh_.watchToldOther)) {
+    sh_.watchToldOther = now;
+    handOff_.Post([gui = &gui_, alive = alive_, gen, now] {
+      if (*alive) gui->OtherDevice(gen, now);
+    });
+  }
 }
 
 void PortWorker::Session::Run() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "serial/core/DeviceIdentity.h"
 #include "serial/core/PortState.h"
 
 namespace serial {
@@ -63,17 +64,24 @@ struct WorkerShared {
   // A timed break: held from breakStart (the clock's ms) for breakLength; a send waits for it.
   bool breakHeld = false;
   uint32_t breakStart = 0, breakLength = 0;
-  // After a loss the name must first be seen gone: a node that stays (a pty whose peer ended
-  // while another still holds it) would otherwise be reopened and lost again without end.
+  // The device awaited after a loss (DeviceIdentity.h): only it is opened again, whenever it is
+  // there made anew. Kind kAbsent: none yet, whatever first appears is the operator's choice.
+  DeviceId watchFor;
+  // Where nothing tells a node made anew, the name must first be seen gone: a node that stays
+  // would otherwise be reopened and lost again without end.
   bool watchSawAbsent = false;
+  DeviceId watchToldOther;  // the last other device told of, so each is told once
 };
 
 // What the worker asks of the GUI thread; each is posted through the hand-off and runs there.
 class GuiSide {
  public:
   virtual ~GuiSide() = default;
-  // The watched name is there again (gen: the watch it was seen by).
-  virtual void Retry(uint64_t gen) = 0;
+  // The awaited device is there again (gen: the watch it was seen by), under the port's name or,
+  // when path is not empty, as the adapter port moved to that name.
+  virtual void Retry(uint64_t gen, std::string path) = 0;
+  // Another device holds the watched name.
+  virtual void OtherDevice(uint64_t gen, DeviceId found) = 0;
   // The device of session went away.
   virtual void Lose(uint64_t session) = 0;
   virtual void WriteEnded(PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) = 0;

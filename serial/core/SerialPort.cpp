@@ -7,6 +7,7 @@
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/LinkRules.h"
+#include "serial/core/PortName.h"
 #include "serial/core/PortWorker.h"
 #include "serial/core/SettingsCodec.h"
 #include "serial/core/SettingsStore.h"
@@ -55,6 +56,9 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   // Set once the operator has chosen a control line's level in this run: reopening keeps it.
   bool dtrChosen = false, rtsChosen = false;
   bool controlRefused[2] = {false, false};  // by ControlLine, until the line takes a switch
+  serial::DeviceId recorded;  // the device the port had
+  serial::DeviceId other;     // another device seen on the name while waiting
+  std::string movedTo;
   std::deque<serial::Cluster> queue;
   uint64_t guiSession = 0;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -137,14 +141,36 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     Publish();
   }
 
-  // returning: the watch found the device again.
-  bool Open(bool returning = false) {
+  // The operator's choice opens whatever the name leads to and records it; a return opens only
+  // the recorded device, under the name or, moved, under path.
+  bool Open(bool returning = false, const std::string& path = {}) {
     serial::OpenFailure why;
-    std::unique_ptr<serial::Device> d = devices->Open(s.commPort, why);
+    serial::DeviceId found;
+    serial::DeviceFactory::Accept accept;
+    serial::DeviceId awaited;
+    bool sawAbsent = false;
+    if (returning) {
+      std::lock_guard lk(mu);
+      awaited = watchFor;
+      sawAbsent = watchSawAbsent;
+    }
+    if (awaited.kind != serial::DeviceId::Kind::kAbsent)
+      accept = [&](const serial::DeviceId& id) { return serial::Returned(awaited, id, sawAbsent); };
+    std::unique_ptr<serial::Device> d =
+        devices->OpenChecked(path.empty() ? s.commPort : path, accept, why, found);
     if (!d) {
+      // Not it after all (the name changed since the worker's look): the watch goes on.
+      if (why.fault == serial::OpenFault::kOtherDevice) {
+        if (found.kind != serial::DeviceId::Kind::kAbsent && !serial::SameDevice(awaited, found))
+          TellOther(found);
+        return false;
+      }
       Failed(why);
       return false;
     }
+    recorded = found;
+    movedTo = path;
+    other = {};
     device = std::shared_ptr<serial::Device>(d.release(), PurgeAndClose);
     refused = serial::Refused::kNone;
     carried.reset();
@@ -180,11 +206,24 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     return true;
   }
 
+  // The start-up's open: a bare pty number from the saved settings is someone else's by now.
+  void OpenSaved() {
+    if (s.active) return;
+    if (!serial::IsPtyNumber(s.commPort)) {
+      Open();
+      return;
+    }
+    serial::OpenFailure why;
+    why.fault = serial::OpenFault::kPtyNumber;
+    why.path = serial::PortDevicePath(s.commPort);
+    Failed(why);
+  }
+
   // Told once while the same failure repeats; a device that is still absent after a loss
-  // leaves the port lost.
+  // leaves the port lost. A bare pty number is never watched for.
   void Failed(const serial::OpenFailure& why) {
     const bool absent = why.fault == serial::OpenFault::kNoDevice;
-    if (absent) StartWatch(false);
+    if (absent && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
     if (state == serial::PortState::kLost && absent) return;
     if (state == serial::PortState::kNotOpened && failure == why) return;
     state = serial::PortState::kNotOpened;
@@ -206,12 +245,14 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     if (wasOpen) Raise(serial::PortEvent::kClosed);
   }
 
-  // The device of session went: the port is closed and its name watched.
+  // The device of session went: the port is closed and the device awaited, unless it is a bare
+  // pty number, whose next owner is another program.
   void Lose(uint64_t session) override {
     if (!s.active || guiSession != session) return;
     CloseDevice();
     state = serial::PortState::kLost;
-    StartWatch(true);
+    movedTo.clear();
+    if (!serial::NeverReturns(recorded)) StartWatch(true);
     Raise(serial::PortEvent::kLost);
   }
 
@@ -221,10 +262,13 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
       if (watch && watchName == s.commPort) return;
       watch = true;
       watchName = s.commPort;
+      watchFor = afterLoss ? recorded : serial::DeviceId{};
       watchSawAbsent = !afterLoss;
+      watchToldOther = {};
       ++watchGen;
       retryPosted = false;
     }
+    other = {};
     watching = true;
     cv.notify_all();
   }
@@ -240,14 +284,36 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     cv.notify_all();
   }
 
-  // The worker saw the watched name: one try, with the same settings.
-  void Retry(uint64_t gen) override {
+  bool WatchHolds(uint64_t gen) {
+    std::lock_guard lk(mu);
+    return watch && watchGen == gen;
+  }
+
+  // The worker saw the awaited device: one try, with the same settings.
+  void Retry(uint64_t gen, std::string path) override {
     {
       std::lock_guard lk(mu);
       retryPosted = false;
-      if (!watch || watchGen != gen) return;
     }
-    if (!s.active) Open(true);
+    if (WatchHolds(gen) && !s.active) Open(true, path);
+  }
+
+  void OtherDevice(uint64_t gen, serial::DeviceId found) override {
+    if (WatchHolds(gen) && !s.active) TellOther(found);
+  }
+
+  // Another device holds the name: not opened, told once, and the wait goes on.
+  void TellOther(const serial::DeviceId& found) {
+    if (found == other) return;
+    other = found;
+    serial::PortEvent e;
+    e.kind = serial::PortEvent::kOtherDevice;
+    e.found = found;
+    {
+      std::lock_guard lk(mu);
+      e.awaited = watchFor;
+    }
+    Raise(e);
   }
 
   void CloseDevice() {
@@ -385,6 +451,7 @@ void TSerialPort::SetCommPort(const std::string& v) {
   bool reopen = d->s.active;
   d->Close();
   d->s.commPort = v;
+  d->recorded = {};
   if (reopen) d->Open();
 }
 
@@ -575,6 +642,9 @@ void TSerialPort::SetReadRequest(bool v) {
 bool TSerialPort::Active() const {
   return d->s.active;
 }
+void TSerialPort::OpenSaved() {
+  d->OpenSaved();
+}
 void TSerialPort::SetActive(bool v) {
   if (!v)
     d->Close();
@@ -596,6 +666,15 @@ const serial::LineSettings* TSerialPort::CarriedLine() const {
 }
 bool TSerialPort::Watching() const {
   return d->watching;
+}
+const serial::DeviceId& TSerialPort::RecordedDevice() const {
+  return d->recorded;
+}
+const serial::DeviceId& TSerialPort::OtherDevice() const {
+  return d->other;
+}
+const std::string& TSerialPort::MovedTo() const {
+  return d->movedTo;
 }
 
 bool TSerialPort::SendInProgress() const {
@@ -646,7 +725,7 @@ void TSerialPort::LoadSettings(const std::string& keyPath, const std::string& se
   loaded.breakState = false;
   d->s = loaded;
   d->Publish();
-  if (open) d->Open();
+  if (open) d->OpenSaved();
 }
 
 bool TSerialPort::SaveSettings(const std::string& keyPath, const std::string& section) {

@@ -144,6 +144,9 @@ class TSerialPort {
   // only while the port is open, and false ends the watch for a lost device too.
   bool Active() const;
   void SetActive(bool v);
+  // The start-up's opening of the saved port: as SetActive(true), except that a bare pty number
+  // is not opened (yesterday's /dev/pts/3 is someone else's today); the state then says so.
+  void OpenSaved();
 
   // The port's state, why it is not open, and the parts of the last request that the open line
   // refused (kNone when it took the last request).
@@ -156,6 +159,14 @@ class TSerialPort {
   // Whether the port's name is watched for its device to come back: after a loss, or after an
   // open that found no device. It is then opened with the same settings.
   bool Watching() const;
+  // The device the port had, recorded when the operator's choice opened it (or when a name absent
+  // then appeared): after a loss only that device is opened again.
+  const serial::DeviceId& RecordedDevice() const;
+  // What holds the watched name instead of that device (kind kAbsent when nothing does).
+  const serial::DeviceId& OtherDevice() const;
+  // Where the port is open for this run when its USB adapter came back under another name
+  // ("/dev/ttyUSB1"); empty otherwise. CommPort, and so the saved name, stays as chosen.
+  const std::string& MovedTo() const;
 
   bool SendInProgress() const;
 

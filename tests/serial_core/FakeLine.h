@@ -88,6 +88,8 @@ struct Line {
   bool woken = false;
   bool present = true;  // false: its device has gone (a pulled adapter)
   int presenceLooks = 0;
+  // What the name leads to while present; kind kAbsent: the system tells nothing of it.
+  serial::DeviceId id;
 };
 
 class SimDevice : public serial::Device {
@@ -279,11 +281,27 @@ class SimFactory : public serial::DeviceFactory {
     return std::make_unique<SimDevice>(t_, it->second);
   }
   bool Present(const std::string& name) override {
+    return Identify(name).kind != serial::DeviceId::Kind::kAbsent;
+  }
+  serial::DeviceId Identify(const std::string& name) override {
     std::lock_guard lk(t_.mu);
     auto it = lines_.find(name);
-    if (it == lines_.end()) return false;
+    if (it == lines_.end()) return {};
     ++it->second.presenceLooks;
-    return it->second.present;
+    if (!it->second.present) return {};
+    serial::DeviceId id = it->second.id;
+    if (id.kind == serial::DeviceId::Kind::kAbsent) id.kind = serial::DeviceId::Kind::kUnknown;
+    if (id.path.empty()) id.path = name;
+    return id;
+  }
+  // The present line that is the same adapter port.
+  std::string FindMoved(const serial::DeviceId& id) override {
+    std::lock_guard lk(t_.mu);
+    for (const auto& [name, line] : lines_)
+      if (line.present && line.id.kind == serial::DeviceId::Kind::kUsb &&
+          serial::SameUsbPort(line.id.usb, id.usb))
+        return name;
+    return {};
   }
 
  private:

@@ -45,6 +45,14 @@ DeviceId Linked(DeviceId target, uint64_t linkNode, uint32_t owner = 1000) {
   return target;
 }
 
+DeviceId ComPort(const char* instance) {
+  DeviceId id;
+  id.kind = Kind::kLine;
+  id.path = "COM3";
+  id.instance = instance;
+  return id;
+}
+
 DeviceId Of(Kind kind) {
   DeviceId id;
   id.kind = kind;
@@ -96,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"BuiltInSameNumber", Line(0x440, 30), Line(0x440, 31), false, true, true},
         IdentityCase{"BuiltInNodeStillThere", Line(0x440, 30), Line(0x440, 30), true, true, false},
         IdentityCase{"BuiltInOtherNumber", Line(0x440, 30), Line(0x441, 31), false, false, false},
+        IdentityCase{"ComPortSameInstanceBackAfterGoing", ComPort("USB\\VID_0403&PID_6001\\A1"),
+                     ComPort("USB\\VID_0403&PID_6001\\A1"), true, true, true},
+        IdentityCase{"ComPortSameInstanceNotYetSeenGone", ComPort("USB\\VID_0403&PID_6001\\A1"),
+                     ComPort("USB\\VID_0403&PID_6001\\A1"), false, true, false},
+        IdentityCase{"ComPortOtherInstance", ComPort("USB\\VID_0403&PID_6001\\A1"),
+                     ComPort("USB\\VID_067B&PID_2303\\5&1"), true, false, false},
         IdentityCase{"NothingThere", Usb("A1", 10), Of(Kind::kAbsent), true, false, false},
         IdentityCase{"UntoldNameNotYetSeenGone", Of(Kind::kUnknown), Of(Kind::kUnknown), false,
                      true, false},

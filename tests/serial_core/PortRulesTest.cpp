@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "FakeLine.h"
+#include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
 
 namespace {
@@ -494,7 +495,26 @@ class PortStates : public PortRules {
       l.hungUp = false;
       l.unread.clear();
       l.present = true;
+      ++l.id.node.ino;  // a device that comes back has a node made anew
     });
+  }
+  // A device by its identity, as the watch and the words see it.
+  static serial::DeviceId Adapter(const char* serialNumber) {
+    serial::DeviceId id;
+    id.kind = serial::DeviceId::Kind::kUsb;
+    id.node = {1, 100, 0};
+    id.usb = {"0403", "6001", serialNumber, "00", "0", "1-2"};
+    return id;
+  }
+  static serial::DeviceId PtySlave() {
+    serial::DeviceId id;
+    id.kind = serial::DeviceId::Kind::kPty;
+    id.node = {2, 7, 0};
+    return id;
+  }
+  // Lets the watch take several looks.
+  void Looks() {
+    handOff.PumpUntil([] { return false; }, 700);
   }
   using Kind = serial::PortEvent::Kind;
 };
@@ -764,14 +784,13 @@ TEST_F(ControlLines, ALineThatCannotTellIsUnknownAndQuiet) {
 
 TEST_F(ControlLines, SwitchesActAtOnceAndHoldAcrossAReturn) {
   SetHorizon(3000);
+  Line().id = Adapter("A1");
   port->SetActive(true);
   port->SetDTRState(false);
   Locked([&] { EXPECT_FALSE(Line().dtr); });
   // The device goes and comes back: the open raises both, and DTR goes down again at once.
   Unplug();
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
-  // Back once the watch has seen it gone.
-  ASSERT_TRUE(handOff.PumpUntil([&] { return Locked([&] { return Line().presenceLooks > 0; }); }));
   Locked([&] { Line().controlLog.clear(); });
   PlugBackIn();
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
@@ -842,6 +861,133 @@ TEST_F(ControlLines, ClosingReleasesABreakAndNoneIsLoaded) {
   ASSERT_TRUE(port->Active());
   EXPECT_FALSE(port->BREAKState());
   Locked([&] { EXPECT_FALSE(Line().brk); });
+}
+
+// ---- only the device the port had comes back ----
+
+// Back before the watch ever saw the name missing (a socat restarted within a look): a node made
+// anew is enough.
+TEST_F(PortStates, TheSameDeviceBackBeforeAnyLookIsReopened) {
+  SetHorizon(0);
+  Line().id = Adapter("A1");
+  port->SetActive(true);
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  PlugBackIn();  // the watch's first look is a quarter of a second away
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost, Kind::kReturned}));
+  EXPECT_TRUE(port->MovedTo().empty());
+}
+
+// The node that was lost, still there: not reopened over and over.
+TEST_F(PortStates, TheNodeThatWasLostIsNotReopened) {
+  SetHorizon(0);
+  Line().id = Adapter("A1");
+  port->SetActive(true);
+  Locked([&] { Line().arrivals.push_back({time.now + 10, "", 0, true}); });
+  RunFor(100);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  Looks();
+  Locked([&] { EXPECT_EQ(Line().opens, 1); });
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
+}
+
+TEST_F(PortStates, AnotherAdapterOnTheNameIsToldOnceAndNotOpened) {
+  SetHorizon(0);
+  Line().id = Adapter("A1");
+  port->SetActive(true);
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  PlugBackIn();
+  Locked([&] { Line().id.usb.serial = "B7"; });
+  ASSERT_TRUE(handOff.PumpUntil([&] { return events.size() == 3; }));
+  Looks();
+  Locked([&] { EXPECT_EQ(Line().opens, 1); });
+  EXPECT_FALSE(port->Active());
+  EXPECT_TRUE(port->Watching());
+  ASSERT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost, Kind::kOtherDevice}));
+  EXPECT_EQ(events[2].found.usb.serial, "B7");
+  EXPECT_EQ(events[2].awaited.usb.serial, "A1");
+  EXPECT_EQ(port->OtherDevice().usb.serial, "B7");
+  EXPECT_EQ(port->Send("x"), serial::SendBlock::kLost);
+  // The awaited adapter replaces it: opened, and nothing else is told.
+  Unplug();
+  PlugBackIn();
+  Locked([&] { Line().id.usb.serial = "A1"; });
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
+  EXPECT_EQ(Kinds(),
+            (std::vector<int>{Kind::kOpened, Kind::kLost, Kind::kOtherDevice, Kind::kReturned}));
+  Locked([&] { EXPECT_EQ(Line().opens, 2); });
+}
+
+// ttyUSB0's adapter comes back as ttyUSB1 while another adapter takes ttyUSB0: used there for
+// this run; the saved name stays as chosen.
+TEST_F(PortStates, TheSameAdapterUnderANewNameIsUsedForThisRun) {
+  SetHorizon(0);
+  lines["ttyUSB0"].id = Adapter("A1");
+  lines["ttyUSB1"].present = false;
+  port->SetCommPort("ttyUSB0");
+  port->SetActive(true);
+  Unplug("ttyUSB0");
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  PlugBackIn("ttyUSB0");
+  Locked([&] {
+    Line("ttyUSB0").id.usb.serial = "B7";
+    Line("ttyUSB1").id = Adapter("A1");
+    Line("ttyUSB1").id.node.ino = 300;
+    Line("ttyUSB1").present = true;
+  });
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
+  EXPECT_EQ(port->CommPort(), "ttyUSB0");
+  EXPECT_EQ(port->MovedTo(), "ttyUSB1");
+  EXPECT_EQ(Kinds().back(), Kind::kReturned);
+  Locked([&] {
+    EXPECT_EQ(Line("ttyUSB0").opens, 1);
+    EXPECT_EQ(Line("ttyUSB1").opens, 1);
+  });
+  port->SetActive(false);
+  port->SaveSettings("Software\\Tovik", "Tovik");
+  EXPECT_EQ(store.values["CommPort"].text, "ttyUSB0");
+}
+
+// The next terminal gets a freed pty number: a bare number is never reopened nor watched.
+TEST_F(PortStates, ABarePtyNumberIsNeverWatchedAfterALoss) {
+  SetHorizon(0);
+  Line().id = PtySlave();
+  port->SetActive(true);
+  Unplug();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+  EXPECT_FALSE(port->Watching());
+  PlugBackIn();
+  Looks();
+  Locked([&] { EXPECT_EQ(Line().opens, 1); });
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
+  // The operator's "OK" opens whatever the name is.
+  port->SetActive(true);
+  EXPECT_TRUE(port->Active());
+}
+
+// Yesterday's /dev/pts/3 is someone else's today: only the operator's choice opens one.
+TEST_F(PortStates, ASavedPtyNumberIsNeitherOpenedAtStartNorWatched) {
+  if (!serial::IsPtyNumber("/dev/pts/3")) GTEST_SKIP() << "this system has no pty numbers";
+  lines["/dev/pts/3"].id = PtySlave();
+  lines["/dev/pts/4"].present = false;
+  store.values["CommPort"] = {serial::StoredValue::kText, "/dev/pts/3"};
+  store.values["Active"] = {serial::StoredValue::kText, "1"};
+  port->LoadSettings("Software\\Tovik", "Tovik");
+  port->OpenSaved();
+  EXPECT_FALSE(port->Active());
+  EXPECT_FALSE(port->Watching());
+  EXPECT_EQ(port->Failure().fault, serial::OpenFault::kPtyNumber);
+  ASSERT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed}));
+  Locked([&] { EXPECT_EQ(Line("/dev/pts/3").opens, 0); });
+  port->SetActive(true);
+  EXPECT_TRUE(port->Active());
+  // One that is absent is not waited for.
+  port->SetCommPort("/dev/pts/4");
+  port->SetActive(true);
+  EXPECT_EQ(port->Failure().fault, serial::OpenFault::kNoDevice);
+  EXPECT_FALSE(port->Watching());
 }
 
 }  // namespace

@@ -3,18 +3,24 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -333,6 +339,162 @@ TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
   port.SetActive(false);
   pair.Stop();
   rmdir(tmpl);
+}
+
+// socat ended and started again before the watch's first look: the link is made anew, so the
+// line is reopened without the name ever being seen missing.
+TEST(PosixReconnect, SocatBackBeforeAnyLook) {
+  char tmpl[] = "/tmp/tovik_socat_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  SocatPair pair(tmpl);
+  ASSERT_TRUE(pair.Start());
+  serial::SteadyClock clock;
+  support::PumpedHandOff handOff;
+  fake::MemoryStore store;
+  std::vector<serial::PortEvent::Kind> kinds;
+  TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
+  port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
+  port.SetCommPort(pair.Near());
+  port.SetActive(true);
+  ASSERT_TRUE(port.Active());
+  // Nothing is pumped meanwhile: the loss is taken only once the new link is there.
+  pair.Stop();
+  ASSERT_TRUE(pair.Start());
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port.Active(); }, 3000));
+  EXPECT_EQ(kinds, (std::vector<serial::PortEvent::Kind>{serial::PortEvent::kOpened,
+                                                         serial::PortEvent::kLost,
+                                                         serial::PortEvent::kReturned}));
+  port.SetActive(false);
+  pair.Stop();
+  rmdir(tmpl);
+}
+
+// ---- a private devpts instance, where freed pty numbers are handed out again at once ----
+
+// Runs body in a child process with a devpts instance of its own on /dev/pts (its ptmx bound on
+// /dev/ptmx), so the numbers are the child's alone; the body's report comes back. skip says why
+// it could not run.
+std::string InPrivateDevpts(const std::function<std::string()>& body, std::string& skip) {
+  if (geteuid() != 0) {
+    skip = "a devpts instance of its own needs root";
+    return {};
+  }
+  int report[2];
+  if (pipe(report) != 0) {
+    skip = "no pipe";
+    return {};
+  }
+  fflush(nullptr);  // the child must not print the parent's buffered output again
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    std::string out;
+    if (unshare(CLONE_NEWNS) != 0)
+      out = std::string("SKIP unshare: ") + strerror(errno);
+    else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      out = std::string("SKIP private mounts: ") + strerror(errno);
+    else if (mount("devpts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666,mode=0620") != 0)
+      out = std::string("SKIP devpts: ") + strerror(errno);
+    else if (mount("/dev/pts/ptmx", "/dev/ptmx", nullptr, MS_BIND, nullptr) != 0)
+      out = std::string("SKIP ptmx: ") + strerror(errno);
+    else
+      out = body();
+    (void)!write(report[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  if (got.rfind("SKIP ", 0) == 0) {
+    skip = got.substr(5);
+    return {};
+  }
+  return got;
+}
+
+// A port on the test's own pty line, its events and what it received.
+struct PortOnPty {
+  serial::SteadyClock clock;
+  support::PumpedHandOff handOff;
+  fake::MemoryStore store;
+  std::string received;
+  TSerialPort port{serial::MakeSystemDeviceFactory(), clock, handOff, store};
+  PortOnPty() {
+    port.OnRxClusterEvent = [this](TSerialPort* p) { received += p->TakeNextCluster(); };
+  }
+  bool Lost() {
+    return handOff.PumpUntil([&] { return port.State() == serial::PortState::kLost; }, 3000);
+  }
+};
+
+// The peer of a bare pty number ends and the next program gets the same number: its terminal is
+// never opened, nor its typing read.
+TEST(PosixPrivateDevpts, AFreedPtyNumberIsNeverReopened) {
+  std::string skip;
+  const std::string got = InPrivateDevpts(
+      [] {
+        std::ostringstream out;
+        auto first = std::make_unique<support::PtyPair>();
+        const std::string number = first->path();
+        PortOnPty p;
+        p.port.SetCommPort(number);
+        p.port.SetActive(true);
+        out << "opened=" << p.port.Active();
+        first.reset();
+        out << " lost=" << p.Lost() << " watching=" << p.port.Watching();
+        p.handOff.PumpUntil([] { return false; }, 400);  // a watch would have seen it gone
+        support::PtyPair next;                           // another program's terminal
+        out << " same-number=" << (next.path() == number);
+        (void)!write(next.master(), "secret\r", 7);
+        p.handOff.PumpUntil([] { return false; }, 800);
+        out << " active=" << p.port.Active() << " read=" << p.received.size();
+        return out.str();
+      },
+      skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  EXPECT_EQ(got, "opened=1 lost=1 watching=0 same-number=1 active=0 read=0");
+}
+
+// A link left behind leads to the next program's pty of the same number: not reopened; the link
+// made anew is.
+TEST(PosixPrivateDevpts, AStaleLinkIsNotReopenedALinkMadeAnewIs) {
+  std::string skip;
+  const std::string got = InPrivateDevpts(
+      [] {
+        std::ostringstream out;
+        char tmpl[] = "/tmp/tovik_link_XXXXXX";
+        if (!mkdtemp(tmpl)) return std::string("no folder");
+        const std::string link = std::string(tmpl) + "/line";
+        auto first = std::make_unique<support::PtyPair>();
+        const std::string number = first->path();
+        if (symlink(number.c_str(), link.c_str()) != 0) return std::string("no link");
+        PortOnPty p;
+        p.port.SetCommPort(link);
+        p.port.SetActive(true);
+        out << "opened=" << p.port.Active();
+        first.reset();
+        out << " lost=" << p.Lost() << " watching=" << p.port.Watching();
+        p.handOff.PumpUntil([] { return false; }, 400);  // the watch sees the link lead nowhere
+        support::PtyPair next;
+        out << " same-number=" << (next.path() == number);
+        p.handOff.PumpUntil([] { return false; }, 800);
+        out << " stale-opened=" << p.port.Active();
+        unlink(link.c_str());
+        (void)!symlink(next.path().c_str(), link.c_str());
+        out << " anew-opened=" << p.handOff.PumpUntil([&] { return p.port.Active(); }, 3000);
+        (void)!write(next.master(), "back", 4);
+        out << " read=" << p.handOff.PumpUntil([&] { return p.received == "back"; }, 3000);
+        p.port.SetActive(false);
+        unlink(link.c_str());
+        rmdir(tmpl);
+        return out.str();
+      },
+      skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  EXPECT_EQ(got, "opened=1 lost=1 watching=1 same-number=1 stale-opened=0 anew-opened=1 read=1");
 }
 
 }  // namespace

@@ -269,14 +269,26 @@ class LinuxDevice : public Device {
 class LinuxDeviceFactory : public DeviceFactory {
  public:
   std::unique_ptr<Device> Open(const std::string& portName, OpenFailure& why) override {
+    DeviceId found;
+    return OpenChecked(portName, nullptr, why, found);
+  }
+
+  std::unique_ptr<Device> OpenChecked(const std::string& portName, const Accept& accept,
+                                      OpenFailure& why, DeviceId& found) override {
     why = {};
     why.path = PortDevicePath(portName);
     const std::string& path = why.path;
+    found = {};
     struct stat checked {};
     if (stat(path.c_str(), &checked) != 0) {
       why.code = errno;
       why.fault = errno == ENOENT || errno == ENOTDIR ? OpenFault::kNoDevice : OpenFault::kOther;
       if (why.code == EACCES) FolderRefused(path, why);
+      return nullptr;
+    }
+    found = ReadDeviceId(path);
+    if (accept && !accept(found)) {
+      why.fault = OpenFault::kOtherDevice;
       return nullptr;
     }
     if (!IsTerminalDevice(path)) {
@@ -294,9 +306,11 @@ class LinuxDeviceFactory : public DeviceFactory {
       close(fd);
       return nullptr;
     };
-    // The node must still be the device that was checked.
+    // The node must still be the device that was checked and identified.
     struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != checked.st_rdev)
+    if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != checked.st_rdev ||
+        opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino ||
+        uint64_t(opened.st_ino) != found.node.ino)
       return fail(OpenFault::kNoDevice, 0);
     // Another holds it exclusively (root passes that at the open): never take it, and never
     // clear its flag.
@@ -327,6 +341,14 @@ class LinuxDeviceFactory : public DeviceFactory {
   bool Present(const std::string& portName) override {
     struct stat st {};
     return stat(PortDevicePath(portName).c_str(), &st) == 0;
+  }
+
+  DeviceId Identify(const std::string& portName) override {
+    return ReadDeviceId(PortDevicePath(portName));
+  }
+
+  std::string FindMoved(const DeviceId& id) override {
+    return id.kind == DeviceId::Kind::kUsb && !id.link ? FindUsbPort("/sys", "/dev", id.usb) : "";
   }
 };
 
