@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSettings>
@@ -858,18 +859,22 @@ void TestMainWindow::portLinesTellEachEventOnce() {
                           "/dev/tovik-no-such-port; czekam na urzadzenie"));
   EmptyTerminal();
 
+  // By a link's name, as socat's link= gives one: a bare pty number is never waited for.
   PtyLine pty;
-  port.SetCommPort(pty.path().toStdString());
+  QTemporaryDir links;
+  const QString line = links.path() + "/line";
+  QVERIFY(QFile::link(pty.path(), line));
+  port.SetCommPort(line.toStdString());
   port.SetActive(true);
   QVERIFY(port.Active());
   pty.hangUp();
   QTRY_COMPARE(port.State(), serial::PortState::kLost);
   QTest::qWait(300);  // nothing more while it stays away
   QCOMPARE(texts(),
-           (QStringList{"otwarty " + pty.path() + " 9600 8N1",
-                        "utracony " + pty.path() + " (urzadzenie zniklo); czekam na jego powrot"}));
+           (QStringList{"otwarty " + line + " 9600 8N1",
+                        "utracony " + line + " (urzadzenie zniklo); czekam na jego powrot"}));
   QCOMPARE(Form1->PortStatus->text(),
-           "Port " + pty.path() + "   9600 8N1   utracony, czekam na powrot urzadzenia");
+           "Port " + line + "   9600 8N1   utracony, czekam na powrot urzadzenia");
   port.SetActive(false);
   QCOMPARE(texts().size(), 2);  // it was not open: no closing line
   QVERIFY(closer.boxes.isEmpty());
@@ -1002,17 +1007,23 @@ void TestMainWindow::settingsDialog() {
 void TestMainWindow::settingsSurviveARun() {
   PtyLine pty;
   QVERIFY(usePty(pty));
+  // Saved by a link's name: a bare pty number is not opened at the next start.
+  QTemporaryDir links;
+  const QString line = links.path() + "/line";
+  QVERIFY(QFile::link(pty.path(), line));
+  Form1->SerialPort1->SetCommPort(line.toStdString());
+  QVERIFY(Form1->SerialPort1->Active());
   // The exit closes the port before it saves, so the stored state is closed.
   delete Form1;
   Form1 = nullptr;
   {
     QSettings saved(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik");
     QCOMPARE(saved.value("Active").toString(), QStringLiteral("0"));
-    QCOMPARE(saved.value("CommPort").toString(), pty.path());
+    QCOMPARE(saved.value("CommPort").toString(), line);
   }
   // The next start loads the port before it opens it.
   Form1 = new TForm1;
-  QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), pty.path());
+  QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), line);
   QVERIFY(Form1->SerialPort1->Active());
   EmptyTerminal();
   pty.write(QByteArray("\x01", 1));
