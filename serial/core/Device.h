@@ -9,8 +9,8 @@
 #include <string>
 
 #include "serial/core/Defaults.h"
-#include "serial/core/ModemLines.h"
 #include "serial/core/DeviceIdentity.h"
+#include "serial/core/ModemLines.h"
 #include "serial/core/PortState.h"
 
 namespace serial {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/core/ModemLines.h"
 #include "serial/core/DeviceIdentity.h"
+#include "serial/core/ModemLines.h"
 
 namespace serial {
 
@@ -96,7 +96,7 @@ struct PortEvent {
     kModemChanged,    // modem: the status lines at the worker's look
     kControlRefused,  // control: the line has no such control line
     kBreakEnded,      // a timed break was released
-    kOtherDevice,  // another device holds the name (found), not the one awaited
+    kOtherDevice,     // another device holds the name (found), not the one awaited
   };
   Kind kind = kOpened;
   OpenFailure failure;

@@ -56,8 +56,8 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   // Set once the operator has chosen a control line's level in this run: reopening keeps it.
   bool dtrChosen = false, rtsChosen = false;
   bool controlRefused[2] = {false, false};  // by ControlLine, until the line takes a switch
-  serial::DeviceId recorded;  // the device the port had
-  serial::DeviceId other;     // another device seen on the name while waiting
+  serial::DeviceId recorded;                // the device the port had
+  serial::DeviceId other;                   // another device seen on the name while waiting
   std::string movedTo;
   std::deque<serial::Cluster> queue;
   uint64_t guiSession = 0;
