@@ -10,6 +10,7 @@
 #include "serial/core/SettingsCodec.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -132,11 +133,15 @@ void TestExit::closeWhileReceiving() {
     Watchdog watchdog(round);
     FloodingPeer peer;
     QVERIFY(peer.ok());
-    SaveStartSettings(peer.path());
+    // Saved by a link's name: a bare pty number from the saved settings is not opened at start.
+    QTemporaryDir links;
+    const QString line = links.filePath(QStringLiteral("line"));
+    QVERIFY(QFile::link(peer.path(), line));
+    SaveStartSettings(line);
     CreateWindows();
     Form1->show();
     QVERIFY(Form1->SerialPort1->Active());
-    QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), peer.path());
+    QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), line);
     if (terminalShown) Form1->Button2->click();
 
     // Notes any receive event that comes once the port is no longer open.
@@ -187,7 +192,7 @@ void TestExit::closeWhileReceiving() {
 
     QSettings saved(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik");
     QCOMPARE(saved.value("Active").toString(), QStringLiteral("0"));
-    QCOMPARE(saved.value("CommPort").toString(), peer.path());
+    QCOMPARE(saved.value("CommPort").toString(), line);
     QStringList names;
     for (const std::string& name : serial::SettingNames()) names << QString::fromStdString(name);
     QStringList keys = saved.allKeys();
