@@ -21,7 +21,8 @@ class ParityMarkDecoder {
   void Reset() { state_ = kPlain; }
 
  private:
-  struct Replacement {
+  // Aligned as its size, so that every compiler keeps the atomic inline (lock-free, no libatomic).
+  struct alignas(2) Replacement {
     bool on = false;
     char with = 0;
   };
