@@ -114,10 +114,13 @@ int main(int argc, char* argv[]) {
     std::printf("no pty pair\n");
     return 1;
   }
-  // The program opens the line from its saved settings, as after an earlier run on it.
+  // The program opens the line from its saved settings, as after an earlier run on it; by a
+  // link's name, since a bare pty number from the saved settings is not opened at start.
+  const std::string line = config.filePath(QStringLiteral("line")).toStdString();
+  if (symlink(pair.path().c_str(), line.c_str()) != 0) return 1;
   {
     QSettings saved(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik");
-    saved.setValue("CommPort", QString::fromStdString(pair.path()));
+    saved.setValue("CommPort", QString::fromStdString(line));
     saved.setValue("Active", "1");
   }
 
@@ -126,8 +129,8 @@ int main(int argc, char* argv[]) {
   SubstituteFonts();
   CreateWindows();
   Form1->show();
-  if (!Form1->SerialPort1->Active() || Form1->SerialPort1->CommPort() != pair.path()) {
-    std::printf("the program did not open %s\n", pair.path().c_str());
+  if (!Form1->SerialPort1->Active() || Form1->SerialPort1->CommPort() != line) {
+    std::printf("the program did not open %s\n", line.c_str());
     return 1;
   }
   // The operator opens the terminal, then comes back to the main window.

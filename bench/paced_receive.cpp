@@ -234,12 +234,13 @@ void Program(const std::string& program, const std::string& show, long baud, dou
   if (!mkdtemp(configDir)) return;
   const std::string dir = configDir;
   std::filesystem::create_directories(dir + "/Tovik");
-  std::ofstream(dir + "/Tovik/Tovik.conf") << "[General]\nCommPort=" << p.path() << "\nActive=1\n";
+  std::ofstream(dir + "/Tovik/Tovik.conf") << "[General]\nActive=1\n";
 
   const pid_t child = fork();
   if (child == 0) {
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    execl(program.c_str(), program.c_str(), nullptr);
+    // On the command line: a bare pty number from the saved settings is not opened at start.
+    execl(program.c_str(), program.c_str(), "--port", p.path().c_str(), nullptr);
     _exit(127);
   }
   bool opened = false;
