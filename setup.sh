@@ -110,7 +110,7 @@ trap 'rm -f "$log"' EXIT
 status=0
 ctest --test-dir build --output-on-failure -j "$jobs" 2>&1 | tee -a "$log" || status=1
 for stage in tests/check-format.sh tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh \
-  packaging/check.sh; do
+  tests/windows/run-qt.sh packaging/check.sh; do
   echo "== $stage"
   bash "$stage" 2>&1 | tee -a "$log" || status=1
 done

@@ -141,7 +141,7 @@ echo "== installed tovik.exe --port COM47"
 check "main window shown" start_tovik
 window=$(main_window)
 focus "$window"
-xdotool key --window "$window" alt+w
+xdotool key --window "$window" alt+w 2>/dev/null
 check "Alt+W sends 1234 to the display" wait_for 60 grep -q 'shown="    1234"' "$work/display.out"
 
 # The display lets go of the line; bytes written to its end arrive at COM47.
@@ -154,8 +154,8 @@ check "terminal window shown" wait_for 60 terminal_window >/dev/null
 received() {
   local terminal
   terminal=$(terminal_window) || return 1
-  xdotool key --window "$terminal" ctrl+a
-  xdotool key --window "$terminal" ctrl+c
+  xdotool key --window "$terminal" ctrl+a 2>/dev/null
+  xdotool key --window "$terminal" ctrl+c 2>/dev/null
   sleep 0.5
   timeout 5 xclip -o -selection clipboard >"$work/copied" 2>/dev/null || return 1
   grep -q 'Odebrane' "$work/copied" && grep -q ' 4F 4B 01 .*: OK' "$work/copied"
@@ -164,7 +164,7 @@ check "received record copied from the terminal" wait_for 60 received
 [ -z "${TOVIK_SCREENSHOT:-}" ] || import -window root "$TOVIK_SCREENSHOT"
 terminal=$(terminal_window)
 xdotool mousemove --window "$terminal" 50 50 click 1
-xdotool key --window "$terminal" alt+F4
+xdotool key --window "$terminal" alt+F4 2>/dev/null
 check "closed with Alt+F4" close_tovik
 
 settings_count() { wine reg query "$settings_key" 2>/dev/null | grep -c ' REG_SZ '; }
