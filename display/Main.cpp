@@ -7,6 +7,7 @@
 
 #include "common/CommandLine.h"
 #include "common/ErrorBox.h"
+#include "common/ParentConsole.h"
 #include "display/ByteSource.h"
 #include "display/DisplayWindow.h"
 #include "display/Options.h"
@@ -14,6 +15,8 @@
 #include "display/Session.h"
 
 int main(int argc, char* argv[]) {
+  // It prints as it runs (--print), not only before a window.
+  UseParentConsole();
   const display::ParsedOptions parsed = display::ParseOptions(Arguments(argc, argv));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "tovik-display: %s\n", parsed.error.c_str());

@@ -143,19 +143,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-  return R"(Użycie: tovik-display [opcje]
-
-Wirtualny wyświetlacz: odbiera ramki z linii szeregowej i pokazuje je na ośmiu cyfrach
-siedmiosegmentowych, tak jak wyświetlacz LED. Bez --port tworzy własną parę pseudoterminali
-i daje programowi Tovik dowiązanie o stałej nazwie ($XDG_RUNTIME_DIR/tovik-display, a bez tej
-zmiennej w katalogu /tmp/tovik-display-<uid> o prawach 700).
-
+  return std::string("Użycie: tovik-display [opcje]\n\n") + kHelpLine + R"(
 Skład pakietu musi odpowiadać nastawom wyświetlacza odbierającego!
 
 Linia:
-  --link NAZWA          nazwa dowiązania we własnym katalogu (domyślnie tovik-display)
-  --port NAZWA          słuchaj na porcie szeregowym (COMn, ttyUSB0, /dev/...) zamiast pary pty
-  --baud N              prędkość portu (domyślnie 9600)
+)" + kHelpLineOptions +
+         R"(  --baud N              prędkość portu (domyślnie 9600)
   --data-bits 5|6|7|8   bity danych (domyślnie 8)
   --parity none|odd|even|mark|space   parzystość (domyślnie none)
   --stop-bits 1|1.5|2   bity stopu (domyślnie 1)

@@ -41,4 +41,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 // What --help prints (UTF-8).
 std::string HelpText();
 
+// The parts of it that differ by system: what the display listens on without --port, and the
+// options that choose the line.
+extern const char* const kHelpLine;
+extern const char* const kHelpLineOptions;
+
 }  // namespace display

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -63,14 +65,31 @@ constexpr KeyMotion kKeyMotions[] = {
     {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Motion::End},
 };
 
-}  // namespace
-
-TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
+// Courier New, or where the system lacks it (Wine has none) its fixed font or else any scalable
+// fixed-pitch family: a proportional stand-in would not fit its wider letters in the grid's cells
+// (B and D cut to look like E).
+QFont GridFont() {
   QFont font("Courier New");
   font.setPixelSize(kTextPixels);
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
-  setFont(font);
+  if (QFontInfo(font).fixedPitch()) return font;
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(kTextPixels);
+  if (QFontInfo(fixed).fixedPitch()) return fixed;
+  for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+    if (QFontDatabase::isFixedPitch(family) && QFontDatabase::isSmoothlyScalable(family)) {
+      fixed.setFamily(family);
+      return fixed;
+    }
+  }
+  return font;
+}
+
+}  // namespace
+
+TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFont(GridFont());
 
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Always shown, so that the width in characters does not change when the text grows.

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointer>
 #include <QScreen>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "common/QtText.h"
 #include "monitor/Headers.h"
 #include "monitor/HexDump.h"
 #include "monitor/Terminal.h"
@@ -93,6 +96,7 @@ class TestTerminalWindow : public QObject {
   void memoFollowsWindowSize();
   void showsRecordsDecoded();
   void everyByteTakesOneCell();
+  void everyLetterFitsItsCell();
   void viewFollowsNewestLine();
   void scrolledUpStaysPut();
   void typingChangesNothing();
@@ -223,6 +227,16 @@ void TestTerminalWindow::everyByteTakesOneCell() {
   QVERIFY(!Blank(CellImage(view, 0, 1)));
   QVERIFY(!Blank(CellImage(view, 0, 4)));
   QVERIFY(Blank(CellImage(view, 0, 6)));
+}
+
+// A proportional stand-in for a missing Courier New cuts its wide letters at the cell's edge.
+void TestTerminalWindow::everyLetterFitsItsCell() {
+  const TerminalView& view = *window_->Terminal;
+  QVERIFY(QFontInfo(view.font()).fixedPitch());
+  const QFontMetricsF metrics(view.font());
+  const qreal pitch = metrics.horizontalAdvance(QLatin1Char('0'));
+  for (const QChar c : FromCp1250("WMmwBD@%\xA3\xB9"))
+    QCOMPARE(metrics.horizontalAdvance(c), pitch);
 }
 
 void TestTerminalWindow::viewFollowsNewestLine() {
