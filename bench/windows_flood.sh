@@ -18,7 +18,7 @@ flags=(-std=c++20 -O2 -I"$root" -I/usr/src/googletest/googletest/include)
 g++ "${flags[@]}" "$root/bench/windows_flood.cpp" "$host/serial/core/libtovik_serial_core.a" \
   "$host/common/libtovik_common.a" -pthread -o "$host/windows_flood"
 x86_64-w64-mingw32-g++-posix "${flags[@]}" -static "$root/bench/windows_flood.cpp" \
-  "$win/serial/core/libtovik_serial_core.a" "$win/common/libtovik_common.a" -o "$win/windows_flood.exe"
+  "$win/serial/core/libtovik_serial_core.a" "$win/common/libtovik_common.a" -lsetupapi -ladvapi32 -o "$win/windows_flood.exe"
 
 work=$(mktemp -d)
 socat_pid=
