@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string>& source = sample.lines;
 
   TFterminal window;
-  Fterminal = &window;
   window.show();
   app.processEvents();
   TerminalLines& lines = window.Terminal->Lines();

@@ -1,13 +1,25 @@
-// The program's four windows, made and destroyed in the one order the program relies on.
+// The program's four windows: made, handed to one another and destroyed here, under the names
+// the program gives them.
 #pragma once
 
 #include <optional>
 #include <string>
 
-// Form1, then SerialBasicDLG, Fpomoc and Fterminal, hidden; closing Form1 ends the loop.
+class TForm1;
+class TSerialBasicDLG;
+class TFpomoc;
+class TFterminal;
+
+extern TForm1* Form1;
+extern TSerialBasicDLG* SerialBasicDLG;
+extern TFpomoc* Fpomoc;
+extern TFterminal* Fterminal;
+
+// SerialBasicDLG, Fpomoc and Fterminal, then Form1, which is handed them: the port it opens
+// while it is made is told in the terminal at once. All hidden; closing Form1 ends the loop.
 // startPort: the port the main window opens for this run instead of the saved one.
 void CreateWindows(const std::optional<std::string>& startPort = std::nullopt);
 
-// The main window goes last, so that its exit sequence finds every window still there. False
-// when the end had a fault to tell (the settings not saved).
+// The main window goes first, so that its exit sequence finds the windows it was handed still
+// there. False when the end had a fault to tell (the settings not saved).
 bool DestroyWindows();

@@ -7,10 +7,7 @@
 #include "composer/AppShell.h"
 #include "composer/Fields.h"
 #include "composer/StrToInt.h"
-#include "help/Pomoc.h"
-#include "monitor/Headers.h"
-#include "monitor/HexDump.h"
-#include "monitor/Terminal.h"
+#include "monitor/Records.h"
 #include "protocol/Frame.h"
 #include "serial/PortWords.h"
 #include "serial/SerialBasic.h"
@@ -18,8 +15,6 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTimer>
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -111,24 +106,19 @@ void TForm1::Timer1Timer() {
   // Handed over first, so that the header can tell when the bytes cannot leave; the record
   // still comes before anything the port says of them later.
   const serial::SendBlock blocked = SerialPort1->Send(wire, SendCounter);
-  TerminalLines& lines = Fterminal->Terminal->Lines();
-  lines.Add(SentHeader(SendCounter, LocalNow()) + serial::NotSentWords(blocked));
-  HexDump(wire, lines);
+  parts_.records.AddSent(SendCounter, serial::NotSentWords(blocked), wire);
   Timer1->stop();
 }
 
 void TForm1::SerialPort1RxClusterEvent() {
   if (SerialPort1->NextClusterSize() < 0) return;
-  const int32_t errorState = SerialPort1->NextClusterErrorState();
-  const std::tm now = LocalNow();
-  TerminalLines& lines = Fterminal->Terminal->Lines();
-  lines.Add(errorState != 0 ? LineErrorHeader(now) : ReceivedHeader(now));
-  HexDump(SerialPort1->TakeNextCluster(), lines);
+  const bool lineError = SerialPort1->NextClusterErrorState() != 0;
+  parts_.records.AddReceived(lineError, SerialPort1->TakeNextCluster());
 }
 
 void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
   const std::string words = serial::EventWords(*SerialPort1, event);
-  if (!words.empty()) AddPortWords(words);
+  if (!words.empty()) parts_.records.AddPortLine(words);
   ShowPortStatus();
   ControlLines->PortEvent(event);
 }
@@ -145,41 +135,22 @@ void TForm1::ShowPortStatus() {
   ControlLines->Refresh();
 }
 
-void TForm1::AddPortWords(const std::string& words) {
-  AddPortLine(PortLine(LocalNow(), words));
-}
-
-void TForm1::AddPortLine(std::string line) {
-  if (!Fterminal) {
-    if (pendingPortLines_.empty()) QTimer::singleShot(0, this, [this] { FlushPortLines(); });
-    pendingPortLines_.push_back(std::move(line));
-    return;
-  }
-  FlushPortLines();
-  Fterminal->Terminal->Lines().Add(line);
-}
-
-void TForm1::FlushPortLines() {
-  if (!Fterminal) return;
-  for (const std::string& line : pendingPortLines_) Fterminal->Terminal->Lines().Add(line);
-  pendingPortLines_.clear();
-}
-
 void TForm1::Button1Click() {
-  Fpomoc->setVisible(true);
+  parts_.help.setVisible(true);
 }
 
 void TForm1::Button2Click() {
-  Fterminal->setVisible(true);
+  parts_.terminal.setVisible(true);
 }
 
 void TForm1::BasicSettingsBtnClick() {
-  SerialBasicDLG->Memo1->clear();
-  SerialBasicDLG->PortToDialog(*SerialPort1);
-  OwnDialog(*SerialBasicDLG);
-  if (SerialBasicDLG->exec() == QDialog::Accepted) {
+  TSerialBasicDLG& dialog = parts_.settings;
+  dialog.Memo1->clear();
+  dialog.PortToDialog(*SerialPort1);
+  OwnDialog(dialog);
+  if (dialog.exec() == QDialog::Accepted) {
     savedPort_.reset();
-    SerialBasicDLG->DialogToPort(*SerialPort1);
+    dialog.DialogToPort(*SerialPort1);
   }
   ShowPortStatus();
 }

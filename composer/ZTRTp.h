@@ -12,16 +12,26 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QTimer;
+class RecordSink;
+class TSerialBasicDLG;
+
+// What the main window writes to and opens. Whoever makes the main window makes these first and
+// keeps them until it is gone.
+struct TForm1Parts {
+  RecordSink& records;        // the terminal's records and port lines
+  QWidget& terminal;          // "Terminal" shows it
+  QWidget& help;              // "Pomoc" shows it
+  TSerialBasicDLG& settings;  // "Ustawienia" runs it
+};
 
 class TForm1 : public QWidget, public Ui::TForm1 {
   Q_OBJECT
 
  public:
   // startPort: opened instead of the saved port, for this run only.
-  explicit TForm1(QWidget* parent = nullptr, std::optional<std::string> startPort = std::nullopt);
+  explicit TForm1(const TForm1Parts& parts, std::optional<std::string> startPort = std::nullopt);
   ~TForm1() override;
 
   std::unique_ptr<QtSerialPort> SerialPort1;
@@ -66,13 +76,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void MarkerKeyPress(QChar& Key);
   int32_t DataCount() const;
   void ShowPortStatus();
-  // Port lines wait here while the terminal does not exist yet (the port opens while this
-  // window is made, before the terminal window).
-  void AddPortLine(std::string line);
-  // A port line of these words, stamped now.
-  void AddPortWords(const std::string& words);
-  void FlushPortLines();
-  std::vector<std::string> pendingPortLines_;
+
+  TForm1Parts parts_;
 
   // Edit1's maximum length limits typing only and never cuts text already there.
   TypingLimit* Edit1Limit;
@@ -81,5 +86,3 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // operator chose a port in the dialog.
   std::optional<std::string> savedPort_;
 };
-
-extern TForm1* Form1;

@@ -1,6 +1,7 @@
 // The main window's making and unmaking, and the binding of its events to the handlers.
 #include "common/ErrorBox.h"
 #include "composer/ZTRTp.h"
+#include "monitor/Records.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -43,8 +44,8 @@ KeyFilter KeyFilterOf(const TForm1* form, const QObject* watched) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent, std::optional<std::string> startPort)
-    : QWidget(parent), startPort_(std::move(startPort)) {
+TForm1::TForm1(const TForm1Parts& parts, std::optional<std::string> startPort)
+    : parts_(parts), startPort_(std::move(startPort)) {
   setupUi(this);
   // uic sizes a top-level form but does not place it.
   move(153, 128);
@@ -73,7 +74,7 @@ TForm1::TForm1(QWidget* parent, std::optional<std::string> startPort)
     Guarded([&] { SerialPort1PortEvent(event); });
   };
   ControlLines->Attach(SerialPort1.get(),
-                       [this](const std::string& words) { AddPortWords(words); });
+                       [this](const std::string& words) { parts_.records.AddPortLine(words); });
   Bind();
   Guarded([this] { FormCreate(); });
   BasicSettingsBtn->setFocus();

@@ -2,8 +2,6 @@
 
 #include <QFile>
 
-TFpomoc* Fpomoc = nullptr;
-
 TFpomoc::TFpomoc(QWidget* parent) : QWidget(parent, Qt::Window) {
   setupUi(this);
   // uic gives a top-level form its size only.

@@ -12,5 +12,3 @@ class TFpomoc : public QWidget, public Ui::TFpomoc {
   // A window of its own, made without a parent so that the main window can cover it.
   explicit TFpomoc(QWidget* parent = nullptr);
 };
-
-extern TFpomoc* Fpomoc;

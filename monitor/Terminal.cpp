@@ -4,8 +4,6 @@
 
 #include "ui_Terminal.h"
 
-TFterminal* Fterminal = nullptr;
-
 namespace {
 // uic sizes a top-level form but does not place it.
 constexpr QPoint kDesignedPlace(111, 385);
@@ -15,6 +13,7 @@ TFterminal::TFterminal(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui_(new Ui::TFterminal) {
   ui_->setupUi(this);
   Terminal = ui_->Terminal;
+  records_ = std::make_unique<LineRecords>(Terminal->Lines());
   move(kDesignedPlace);
   Terminal->FitLinesToWidth();
 }

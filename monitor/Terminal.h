@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "monitor/Records.h"
 #include "monitor/TerminalView.h"
 
 namespace Ui {
@@ -18,12 +19,13 @@ class TFterminal : public QWidget {
   ~TFterminal() override;
 
   TerminalView* Terminal;
+  // Writes into Terminal's lines.
+  RecordSink& Records() { return *records_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::unique_ptr<Ui::TFterminal> ui_;
+  std::unique_ptr<LineRecords> records_;
 };
-
-extern TFterminal* Fterminal;

@@ -14,8 +14,6 @@
 #include "serial/core/SerialPort.h"
 #include "ui_SerialBasic.h"
 
-TSerialBasicDLG* SerialBasicDLG = nullptr;
-
 namespace {
 
 // CBFlow's items by index.

@@ -44,5 +44,3 @@ class TSerialBasicDLG : public QDialog {
   void FormCreate();
   void Button1Click();
 };
-
-extern TSerialBasicDLG* SerialBasicDLG;

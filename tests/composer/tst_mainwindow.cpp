@@ -2,6 +2,7 @@
 // dialog and serial component; the serial line is a pseudo-terminal.
 #include "TestSupport.h"
 #include "common/ErrorBox.h"
+#include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "help/Pomoc.h"
 #include "monitor/Terminal.h"
@@ -19,21 +20,32 @@
 
 namespace {
 
+// The number of the first line a test looks at; the tests stay far below the 300-line rule.
+uint64_t firstLine = 0;
+
+const TerminalLines& Lines() {
+  return Fterminal->Terminal->Lines();
+}
+
 QByteArray Line(size_t index) {
-  const std::string_view line = Fterminal->Terminal->Lines().Line(index);
+  const std::string_view line = Lines().Line(size_t(firstLine - Lines().FirstNumber()) + index);
   return QByteArray(line.data(), qsizetype(line.size()));
 }
 
 size_t LineCount() {
-  return Fterminal->Terminal->Lines().Count();
+  return size_t(Lines().FirstNumber() + Lines().Count() - firstLine);
 }
 
-// The port's own lines are looked at in their own tests; the others start from an empty
-// terminal.
-void EmptyTerminal() {
+// The port's own lines are looked at in their own tests; the others look at the lines that come
+// after this.
+void SkipEarlierLines() {
   QCoreApplication::processEvents();
-  delete Fterminal;
-  Fterminal = new TFterminal;
+  firstLine = Lines().FirstNumber() + Lines().Count();
+}
+
+// The windows the test makes and the main window is handed.
+TForm1Parts Parts() {
+  return {Fterminal->Records(), *Fterminal, *Fpomoc, *SerialBasicDLG};
 }
 
 // The text of each port line in the terminal, or what stands there instead.
@@ -126,14 +138,14 @@ class TestMainWindow : public QObject {
 
 void TestMainWindow::init() {
   SetApplicationTitle(QString(kTovikTitle));
-  Form1 = new TForm1;
   SerialBasicDLG = new TSerialBasicDLG;
   Fpomoc = new TFpomoc;
   Fterminal = new TFterminal;
+  Form1 = new TForm1(Parts());
   Form1->show();
   Form1->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(Form1));
-  EmptyTerminal();
+  SkipEarlierLines();
 }
 
 void TestMainWindow::cleanup() {
@@ -146,14 +158,14 @@ void TestMainWindow::cleanup() {
   Form1->SerialPort1->SetParityType(0);
   Form1->SerialPort1->SetStopBits(0);
   Form1->SerialPort1->SetFlowControl(kFlowNone);
+  delete Form1;
   delete Fterminal;
   delete Fpomoc;
   delete SerialBasicDLG;
-  delete Form1;
+  Form1 = nullptr;
   Fterminal = nullptr;
   Fpomoc = nullptr;
   SerialBasicDLG = nullptr;
-  Form1 = nullptr;
 }
 
 void TestMainWindow::waitForTick() {
@@ -170,7 +182,7 @@ bool TestMainWindow::usePty(PtyLine& pty) {
   Form1->SerialPort1->SetActive(false);
   Form1->SerialPort1->SetCommPort(pty.path().toStdString());
   Form1->SerialPort1->SetActive(true);
-  EmptyTerminal();
+  SkipEarlierLines();
   return Form1->SerialPort1->Active();
 }
 
@@ -857,7 +869,7 @@ void TestMainWindow::portLinesTellEachEventOnce() {
   QCOMPARE(Form1->PortStatus->text(),
            QStringLiteral("Port /dev/tovik-no-such-port   9600 8N1   nie otwarty: brak urzadzenia "
                           "/dev/tovik-no-such-port; czekam na urzadzenie"));
-  EmptyTerminal();
+  SkipEarlierLines();
 
   // By a link's name, as socat's link= gives one: a bare pty number is never waited for.
   PtyLine pty;
@@ -1022,10 +1034,10 @@ void TestMainWindow::settingsSurviveARun() {
     QCOMPARE(saved.value("CommPort").toString(), line);
   }
   // The next start loads the port before it opens it.
-  Form1 = new TForm1;
+  Form1 = new TForm1(Parts());
   QCOMPARE(QString::fromStdString(Form1->SerialPort1->CommPort()), line);
   QVERIFY(Form1->SerialPort1->Active());
-  EmptyTerminal();
+  SkipEarlierLines();
   pty.write(QByteArray("\x01", 1));
   QTRY_VERIFY_WITH_TIMEOUT(LineCount() == 2, 10000);
   QVERIFY(Line(0).startsWith("    Odebrane  "));
@@ -1053,7 +1065,7 @@ void TestMainWindow::controlLinesOnAPty() {
            (QStringList{"DTR wylaczony przez operatora",
                         "DTR: " + pty.path() + " nie ma tej linii sterujacej; stan zapamietany"}));
   QVERIFY(Form1->PortStatus->text().endsWith(QStringLiteral("DTR: brak tej linii sterujacej")));
-  EmptyTerminal();
+  SkipEarlierLines();
 
   row->BreakLength->setValue(100);
   QTest::mouseClick(row->BreakBtn, Qt::LeftButton);

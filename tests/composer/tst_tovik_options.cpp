@@ -13,6 +13,7 @@
 #include "composer/DisplayCheck.h"
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
+#include "monitor/Terminal.h"
 
 class TestTovikOptions : public QObject {
   Q_OBJECT
@@ -149,6 +150,21 @@ class TestTovikOptions : public QObject {
     CreateWindows(path);
     QCOMPARE(Form1->SerialPort1->CommPort(), path);
     QVERIFY(Form1->SerialPort1->Active());
+    // The opening is in the terminal as the windows are made, and shown when it first opens.
+    const TerminalLines& lines = Fterminal->Terminal->Lines();
+    const std::string opened = "otwarty " + path + " ";
+    size_t told = 0;
+    for (size_t i = 0; i < lines.Count(); ++i)
+      if (lines.Line(i).starts_with("    Port  ") &&
+          lines.Line(i).find(opened) != std::string_view::npos)
+        ++told;
+    QCOMPARE(told, size_t(1));
+    Form1->Button2Click();
+    QVERIFY(QTest::qWaitForWindowExposed(Fterminal));
+    QString shown;
+    for (size_t row = 0; row < Fterminal->Terminal->Rows(); ++row)
+      shown += Fterminal->Terminal->RowText(row);
+    QVERIFY2(shown.contains(QString::fromStdString(opened)), qPrintable(shown));
     DestroyWindows();
     CreateWindows();
     QCOMPARE(Form1->SerialPort1->CommPort(), saved);

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 #include <cstdlib>
 #include <ctime>
@@ -5,6 +6,7 @@
 
 #include "monitor/Headers.h"
 #include "monitor/HexDump.h"
+#include "monitor/Records.h"
 #include "monitor/TerminalLines.h"
 #include "tests/monitor/RecordedLines.h"
 
@@ -43,6 +45,8 @@ class TestMonitorCore : public QObject {
   void headers_data();
   void headers();
   void localNowIsLocalTime();
+  void records_data();
+  void records();
   void displayLinesOf_data();
   void displayLinesOf();
   void lineRule_data();
@@ -139,6 +143,42 @@ void TestMonitorCore::headers() {
                              : kind == 2 ? LineErrorHeader(tm)
                                          : PortLine(tm, "otwarty COM2");
   QCOMPARE(QString::fromStdString(header), expected);
+}
+
+void TestMonitorCore::records_data() {
+  QTest::addColumn<int>("kind");  // sent, received, line error, port line
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("first");
+  const QByteArray frame = QByteArray::fromHex("023030303030303132333403");
+  const QByteArray seventeen = "ABCDEFGHIJKLMNOPQ";
+  QTest::newRow("sent") << 0 << frame << R"(^Wyslane \[7\]     Czas:  \d\d:\d\d:\d\d$)";
+  QTest::newRow("sent, cannot leave")
+      << 1 << frame << R"(^Wyslane \[7\]     Czas:  \d\d:\d\d:\d\d - NIE WYSLANE: port zamkniety$)";
+  QTest::newRow("received") << 2 << seventeen
+                            << R"(^    Odebrane  \d\d\.\d\d\.\d\d \d\d:\d\d:\d\d :$)";
+  QTest::newRow("line error") << 3 << seventeen
+                              << R"(^    OdebraneX \d\d\.\d\d\.\d\d \d\d:\d\d:\d\d :$)";
+  QTest::newRow("port line") << 4 << QByteArray()
+                             << R"(^    Port  \d\d\.\d\d\.\d\d \d\d:\d\d:\d\d : otwarty COM2$)";
+}
+
+// A record is its header stamped now, then the dump of its bytes; a port line stands alone.
+void TestMonitorCore::records() {
+  QFETCH(int, kind);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, first);
+  RecordedLines lines;
+  LineRecords records(lines);
+  const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
+  if (kind <= 1) records.AddSent(7, kind == 1 ? " - NIE WYSLANE: port zamkniety" : "", data);
+  if (kind == 2 || kind == 3) records.AddReceived(kind == 3, data);
+  if (kind == 4) records.AddPortLine("otwarty COM2");
+  RecordedLines dump;
+  HexDump(data, dump);
+  QCOMPARE(lines.lines.size(), 1 + dump.lines.size());
+  QVERIFY2(QRegularExpression(first).match(QString::fromLatin1(lines.lines[0])).hasMatch(),
+           lines.lines[0].constData());
+  QCOMPARE(lines.lines.mid(1), dump.lines);
 }
 
 void TestMonitorCore::localNowIsLocalTime() {

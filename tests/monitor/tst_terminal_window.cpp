@@ -122,11 +122,9 @@ class TestTerminalWindow : public QObject {
 
 void TestTerminalWindow::init() {
   window_ = std::make_unique<TFterminal>();
-  Fterminal = window_.get();
 }
 
 void TestTerminalWindow::cleanup() {
-  Fterminal = nullptr;
   window_.reset();
 }
 

@@ -26,8 +26,6 @@
 #include <string>
 #include <thread>
 
-#include "monitor/Headers.h"
-#include "monitor/HexDump.h"
 #include "monitor/Terminal.h"
 #include "serial/QtSerial.h"
 
@@ -120,8 +118,8 @@ int Link(int argc, char** argv, const char* port, const char* peerPath, int seco
     return 2;
   }
 
-  Fterminal = new TFterminal;
-  Fterminal->setVisible(true);
+  TFterminal terminal;
+  terminal.setVisible(true);
   QtSerialPort serial;
   serial.SetCommPort(port);
 
@@ -163,13 +161,10 @@ int Link(int argc, char** argv, const char* port, const char* peerPath, int seco
   std::size_t terminalPeak = 0;
   serial.OnRxClusterEvent = [&](TSerialPort* p) {
     if (p->NextClusterSize() < 0) return;
-    const int32_t errorState = p->NextClusterErrorState();
-    const std::tm now = LocalNow();
-    TerminalLines& lines = Fterminal->Terminal->Lines();
-    lines.Add(errorState != 0 ? LineErrorHeader(now) : ReceivedHeader(now));
+    const bool lineError = p->NextClusterErrorState() != 0;
     const std::string bytes = p->TakeNextCluster();
-    HexDump(bytes, lines);
-    terminalPeak = std::max(terminalPeak, lines.DisplayLines());
+    terminal.Records().AddReceived(lineError, bytes);
+    terminalPeak = std::max(terminalPeak, terminal.Terminal->Lines().DisplayLines());
     for (char c : bytes)
       if (c != expectIn.Next()) ++receivedBad;
     received += static_cast<long>(bytes.size());
@@ -241,8 +236,6 @@ int Link(int argc, char** argv, const char* port, const char* peerPath, int seco
   if (!flat) std::printf("memory grows\n");
   const bool ok = inLost == 0 && outLost == 0 && receivedBad == 0 && fromPortBad == 0 && flat &&
                   terminalPeak < TerminalLines::kDisplayLimit && toPort > 0 && sent > 0;
-  delete Fterminal;
-  Fterminal = nullptr;
   return ok ? 0 : 1;
 }
 
