@@ -15,7 +15,7 @@
 #include "serial/core/Device.h"
 #include "serial/core/HandOff.h"
 #include "serial/core/SerialPort.h"
-#include "serial/core/SettingsStore.h"
+#include "tests/support/MemoryStore.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
 
@@ -25,22 +25,11 @@ constexpr size_t kBytes = 32u << 20;
 
 using bench::PatternAt;
 
-class NoStore : public serial::SettingsStore {
- public:
-  std::vector<serial::StoredValue> Load(const std::string&, const std::string&,
-                                        const std::vector<std::string>& n) override {
-    return std::vector<serial::StoredValue>(n.size());
-  }
-  bool Save(const std::string&, const std::string&, const serial::NamedTexts&) override {
-    return true;
-  }
-};
-
 double ComponentSeconds() {
   support::PtyPair p(support::PtyPair::Master::Blocking);
   serial::SteadyClock clock;
   support::PumpedHandOff pump;
-  NoStore store;
+  support::MemoryStore store;
   TSerialPort port(serial::MakeSystemDeviceFactory(), clock, pump, store);
   size_t got = 0;
   bool ok = true;

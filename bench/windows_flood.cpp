@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
-#include "tests/serial_core/FakeLine.h"
+#include "tests/support/MemoryStore.h"
+#include "tests/support/PumpedHandOff.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -17,7 +20,7 @@ int main(int argc, char** argv) {
   const size_t want = std::strtoull(argv[2], nullptr, 10);
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
   TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
   size_t got = 0;
   std::chrono::steady_clock::time_point first;

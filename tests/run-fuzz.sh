@@ -8,7 +8,7 @@ root=$PWD
 seconds=${1:-${FUZZ_SECONDS:-20}}
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(escapes frame strtoint hexdump versionblock settings)
+[ ${#targets[@]} -gt 0 ] || targets=(escapes frame fields strtoint hexdump versionblock settings)
 jobs=${JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,12 +1,14 @@
 // The message boxes, the error guard, the code page conversions and the end of the program.
-#include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "common/QtText.h"
 #include "composer/AppShell.h"
 #include "composer/StrToInt.h"
+#include "tests/support/qt/ModalCloser.h"
 
 #include <QScreen>
 #include <QtTest>
+
+using support::qt::ModalCloser;
 
 class TestAppShell : public QObject {
   Q_OBJECT

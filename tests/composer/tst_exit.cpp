@@ -1,22 +1,19 @@
 // The program's end while bytes keep arriving: the windows made as the entry makes them, the
 // port opened from saved settings on a pty whose peer writes at full speed, then the main
 // window closed by the operator and the windows destroyed in the entry's order.
-#include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppShell.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
 #include "serial/core/SettingsCodec.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/qt/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <poll.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -37,20 +34,19 @@ class FloodingPeer {
  public:
   ~FloodingPeer() { Stop(); }
   bool ok() const { return line_.ok(); }
-  QString path() const { return line_.path(); }
+  QString path() const { return QString::fromStdString(line_.path()); }
 
   void Start() {
     writer_ = std::thread([this] {
-      char chunk[4096];
-      for (size_t i = 0; i < sizeof chunk; ++i) chunk[i] = char(i * 7);
-      const int master = line_.master();
-      while (!stop_) {
-        pollfd p{master, POLLOUT, 0};
-        if (poll(&p, 1, 10) > 0 && (p.revents & POLLOUT)) (void)!write(master, chunk, sizeof chunk);
-        // Whatever the program sends back is read, so that no queue fills up.
-        char sink[4096];
-        while (read(master, sink, sizeof sink) > 0) {
+      std::string chunk(4096, '\0');
+      for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 7);
+      // Whatever the program sends back is read, so that no queue fills up.
+      const support::Between drain = [this] {
+        while (!line_.ReadSome(4096, 0).empty()) {
         }
+        return !stop_;
+      };
+      while (line_.Write(chunk, drain)) {
       }
     });
   }
@@ -60,7 +56,8 @@ class FloodingPeer {
   }
 
  private:
-  PtyLine line_;
+  // The slave stays open with the test, so the line outlives the program's closing of it.
+  support::PtyPair line_{support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Kept};
   std::atomic<bool> stop_{false};
   std::thread writer_;
 };
@@ -202,13 +199,6 @@ void TestExit::closeWhileReceiving() {
   }
 }
 
-int main(int argc, char* argv[]) {
-  // The saved settings go to a folder of the test's own, fixed before anything reads settings.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QApplication application(argc, argv);
-  TestExit test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOVIK_TEST_MAIN(TestExit)
 
 #include "tst_exit.moc"

@@ -1,6 +1,5 @@
 // The main window under the offscreen platform, with the real terminal, help window, settings
 // dialog and serial component; the serial line is a pseudo-terminal.
-#include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
@@ -8,6 +7,9 @@
 #include "monitor/Terminal.h"
 #include "serial/ControlLinesPanel.h"
 #include "serial/SerialBasic.h"
+#include "tests/support/qt/ModalCloser.h"
+#include "tests/support/qt/PtyLine.h"
+#include "tests/support/qt/TestMain.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -15,8 +17,10 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
+
+using support::qt::ModalCloser;
+using support::qt::PtyLine;
 
 namespace {
 
@@ -1083,13 +1087,6 @@ void TestMainWindow::controlLinesOnAPty() {
   QVERIFY(row->DtrSwitch->isEnabled());
 }
 
-int main(int argc, char* argv[]) {
-  // The saved settings go to a folder of the test's own, fixed before anything reads settings.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QApplication application(argc, argv);
-  TestMainWindow test;
-  return QTest::qExec(&test, argc, argv);
-}
+TOVIK_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

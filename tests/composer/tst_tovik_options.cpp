@@ -7,13 +7,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
 #include "composer/DisplayCheck.h"
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
+#include "tests/support/qt/ModalCloser.h"
+#include "tests/support/qt/PtyLine.h"
+#include "tests/support/qt/TestMain.h"
+
+using support::qt::ModalCloser;
+using support::qt::PtyLine;
 
 class TestTovikOptions : public QObject {
   Q_OBJECT
@@ -201,12 +206,8 @@ class TestTovikOptions : public QObject {
 };
 
 int main(int argc, char* argv[]) {
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QApplication application(argc, argv);
-  SetApplicationTitle(QString(kTovikTitle));
-  TestTovikOptions test;
-  return QTest::qExec(&test, argc, argv);
+  return support::qt::RunTests<TestTovikOptions>(
+      argc, argv, [] { SetApplicationTitle(QString(kTovikTitle)); });
 }
 
 #include "tst_tovik_options.moc"

@@ -4,17 +4,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <csignal>
 
-#include "../composer/TestSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
+#include "tests/support/qt/PtyLine.h"
+#include "tests/support/qt/TestMain.h"
 
 namespace {
 
@@ -213,7 +215,7 @@ class TestDisplayEndToEnd : public QObject {
 
   // On a port, with its own address and a CR LF ending.
   void listensOnAPort() {
-    PtyLine pty;
+    support::qt::PtyLine pty;
     QVERIFY(pty.ok());
     DisplayProcess display({"--no-window", "--print", "--port", pty.path(), "--address", "1f",
                             "--end", "crlf", "--baud", "19200"},
@@ -267,12 +269,8 @@ class TestDisplayEndToEnd : public QObject {
 };
 
 int main(int argc, char* argv[]) {
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QApplication application(argc, argv);
-  SetApplicationTitle(QString(kTovikTitle));
-  TestDisplayEndToEnd test;
-  return QTest::qExec(&test, argc, argv);
+  return support::qt::RunTests<TestDisplayEndToEnd>(
+      argc, argv, [] { SetApplicationTitle(QString(kTovikTitle)); });
 }
 
 #include "tst_display_e2e.moc"

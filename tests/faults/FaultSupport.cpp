@@ -2,28 +2,20 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 
 #include "serial/core/SerialPort.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/qt/Waits.h"
 
 namespace faults {
 
-Pty::~Pty() {
-  ClosePeer();
-}
-
-void Pty::ClosePeer() {
-  if (peer >= 0) close(peer);
-  peer = -1;
-}
+using support::qt::Pump;
+using support::qt::WaitFor;
 
 SaveBlocker::SaveBlocker(const QString& how, const QString& file, const QString& folder,
                          qint64 keep)
@@ -64,14 +56,6 @@ bool SaveBlocker::SetImmutable(bool on) {
   return done;
 }
 
-bool MakePty(Pty& pty) {
-  support::PtyPair pair;
-  if (!pair.ok()) return false;
-  pty.name = pair.path();
-  pty.peer = pair.TakeMaster();
-  return true;
-}
-
 std::string Pattern(std::size_t n, unsigned seed) {
   std::string s(n, '\0');
   unsigned x = seed * 2654435761u + 1;
@@ -89,49 +73,24 @@ void Received::Attach(TSerialPort& port) {
   };
 }
 
-bool WaitFor(const std::function<bool()>& done, int boundMs) {
-  QDeadlineTimer bound(boundMs);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    usleep(1000);
-  }
-  return true;
-}
-
-std::string ReadPeer(int fd, std::size_t n, int boundMs) {
-  std::string got;
-  WaitFor(
-      [&] {
-        char buf[4096];
-        ssize_t r;
-        while (got.size() < n && (r = read(fd, buf, std::min(sizeof buf, n - got.size()))) > 0)
-          got.append(buf, static_cast<std::size_t>(r));
-        return got.size() >= n;
-      },
-      boundMs);
-  return got;
-}
-
 QString LinkWorks(TSerialPort& port) {
-  Pty line;
-  if (!MakePty(line)) return "no pty";
+  support::PtyPair line;
+  if (!line.ok()) return "no pty";
   Received in;
   in.Attach(port);
   port.SetActive(false);
-  port.SetCommPort(line.name);
+  port.SetCommPort(line.path());
   port.SetActive(true);
   if (!port.Active()) return "a fresh line does not open";
 
   const std::string frame = Pattern(300, 7);
   port.Send(frame);
-  const std::string out = ReadPeer(line.peer, frame.size());
+  const std::string out = line.Read(frame.size(), Pump);
   if (out != frame)
     return QString("sent %1 bytes, the line got %2").arg(frame.size()).arg(out.size());
 
   const std::string back = Pattern(200, 8);
-  if (write(line.peer, back.data(), back.size()) != static_cast<ssize_t>(back.size()))
-    return "peer write failed";
+  if (!line.Write(back, Pump)) return "peer write failed";
   if (!WaitFor([&] { return in.bytes.size() >= back.size(); }))
     return QString("received %1 of %2 bytes").arg(in.bytes.size()).arg(back.size());
   if (in.bytes != back) return "received bytes differ";

@@ -1,11 +1,10 @@
-// Real lines and a running component for the fault tests.
+// What the fault tests share: bytes that show their order, a running component's check and
+// settings that cannot be saved.
 #pragma once
 
 #include <sys/resource.h>
 
 #include <QString>
-
-#include <functional>
 
 #include <cstddef>
 #include <string>
@@ -13,16 +12,6 @@
 class TSerialPort;
 
 namespace faults {
-
-// A pseudo-terminal pair (tests/support's, master non-blocking): the component opens `name`,
-// the test plays the device at `peer`.
-struct Pty {
-  int peer = -1;
-  std::string name;
-  ~Pty();
-  void ClosePeer();
-};
-bool MakePty(Pty& pty);
 
 // Bytes that show their order: any loss, repeat or swap shows up in a comparison.
 std::string Pattern(std::size_t n, unsigned seed = 1);
@@ -53,12 +42,6 @@ class SaveBlocker {
   bool limited_ = false, immutable_ = false;
   rlimit oldLimit_{};
 };
-
-// Runs the event loop until `done` holds or a generous bound passes (a hang, not a speed test).
-bool WaitFor(const std::function<bool()>& done, int boundMs = 20000);
-
-// Reads n bytes from fd (non-blocking), running the event loop meanwhile.
-std::string ReadPeer(int fd, std::size_t n, int boundMs = 20000);
 
 // The component still does its work: on a fresh line it opens, sends a frame out exactly and
 // delivers what comes in, then closes. Returns what went wrong, or an empty text.

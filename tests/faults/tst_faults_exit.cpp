@@ -5,14 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -20,8 +16,11 @@
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
+#include "tests/support/qt/ModalCloser.h"
+#include "tests/support/qt/TestMain.h"
 
 using namespace faults;
+using support::qt::ModalCloser;
 
 namespace {
 
@@ -59,26 +58,6 @@ class StderrCapture {
   }
   int pipe_[2] = {-1, -1};
   int saved_ = -1;
-};
-
-// Presses OK in each message box that comes up, as the operator would, keeping its text.
-class BoxPresser : public QObject {
- public:
-  BoxPresser() {
-    connect(&poll_, &QTimer::timeout, this, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      texts.append(box->text());
-      icons.append(box->icon());
-      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-    poll_.start(10);
-  }
-  QStringList texts;
-  QList<QMessageBox::Icon> icons;
-
- private:
-  QTimer poll_;
 };
 
 }  // namespace
@@ -119,7 +98,7 @@ class TestExitFaults : public QObject {
     Form1->SerialPort1->SetBaudRate(19200);  // a change that is then lost
     bool ended = true;
     QByteArray err;
-    BoxPresser boxes;
+    ModalCloser boxes;
     {
       SaveBlocker blocked(how, file_, folder_, before.size());
       if (!blocked.ok()) {
@@ -136,8 +115,9 @@ class TestExitFaults : public QObject {
         " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
         "zapisane wczesniej";
     QCOMPARE(QString::fromUtf8(err), "tovik: " + words + "\n");
-    QCOMPARE(boxes.texts, QStringList{"N" + words.mid(1) + "."});
-    QCOMPARE(boxes.icons.value(0), QMessageBox::Critical);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].text, "N" + words.mid(1) + ".");
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
     QFile f(file_);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -147,17 +127,13 @@ class TestExitFaults : public QObject {
     StderrCapture capture;
     QVERIFY(DestroyWindows());
     QCOMPARE(capture.Take(), QByteArray());
-    QVERIFY(boxes.texts.size() == 1);
+    QCOMPARE(boxes.boxes.size(), 1);
   }
 };
 
 int main(int argc, char* argv[]) {
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QApplication application(argc, argv);
-  SetApplicationTitle(QString(kTovikTitle));
-  TestExitFaults test;
-  return QTest::qExec(&test, argc, argv);
+  return support::qt::RunTests<TestExitFaults>(argc, argv,
+                                               [] { SetApplicationTitle(QString(kTovikTitle)); });
 }
 
 #include "tst_faults_exit.moc"

@@ -18,8 +18,11 @@
 #include "FaultSupport.h"
 #include "serial/QtSerial.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/qt/Waits.h"
 
 using namespace faults;
+using support::qt::Pump;
+using support::qt::WaitFor;
 
 class TestLineFaults : public QObject {
   Q_OBJECT
@@ -32,17 +35,17 @@ class TestLineFaults : public QObject {
 
   // A frame far larger than the pty holds is still being written when the peer goes.
   void peerClosesMidWrite() {
-    Pty line;
-    QVERIFY(MakePty(line));
-    port_->SetCommPort(line.name);
+    support::PtyPair line;
+    QVERIFY(line.ok());
+    port_->SetCommPort(line.path());
     port_->SetActive(true);
     QVERIFY(port_->Active());
     const std::string frame = Pattern(256 * 1024);
     port_->Send(frame);
     QVERIFY(port_->SendInProgress());
-    const std::string head = ReadPeer(line.peer, 1000);
+    const std::string head = line.Read(1000, Pump);
     QCOMPARE(head, frame.substr(0, 1000));
-    line.ClosePeer();
+    line.CloseMaster();
 
     QVERIFY2(WaitFor([&] { return !port_->Active(); }), "the port stays open on a dead line");
     QVERIFY(!port_->SendInProgress());
@@ -59,34 +62,23 @@ class TestLineFaults : public QObject {
   }
   void peerClosesMidRead() {
     QFETCH(int, bytes);
-    Pty line;
-    QVERIFY(MakePty(line));
+    support::PtyPair line;
+    QVERIFY(line.ok());
     Received in;
     in.Attach(*port_);
     // Only the hang-up may close the cluster.
     port_->SetRTOExtraDelayTime(60000);
     port_->SetClusterSize(60000);
-    port_->SetCommPort(line.name);
+    port_->SetCommPort(line.path());
     port_->SetActive(true);
     QVERIFY(port_->Active());
 
-    // A pty drops what its driver still holds when the peer goes: close only once the port has
-    // drained it, so every byte sits in the port's own buffer.
-    const int view = open(line.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    QVERIFY(view >= 0);
+    // A pty drops what its driver still holds when the peer goes: hang up only once the port
+    // has drained it, so every byte sits in the port's own buffer.
     const std::string data = Pattern(static_cast<std::size_t>(bytes), 3);
-    std::size_t written = 0;
-    QVERIFY(WaitFor([&] {
-      if (written < data.size()) {
-        const ssize_t w = write(line.peer, data.data() + written, data.size() - written);
-        if (w > 0) written += static_cast<std::size_t>(w);
-        return false;
-      }
-      return support::SlaveHoldsNothing(view);
-    }));
-    close(view);
+    QVERIFY(line.Write(data, Pump));
+    QVERIFY(line.HangUpOnceDelivered(Pump));
     QCOMPARE(in.clusters, 0);
-    line.ClosePeer();
 
     QVERIFY2(WaitFor([&] { return !port_->Active(); }), "the port stays open on a dead line");
     QCOMPARE(in.bytes.size(), data.size());
@@ -108,7 +100,7 @@ class TestLineFaults : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString node = dir.filePath("port");
-    Pty line;
+    support::PtyPair line;
     QProcess relay;
     if (socat) {
       const QString program = QStandardPaths::findExecutable("socat");
@@ -119,8 +111,8 @@ class TestLineFaults : public QObject {
       QVERIFY(WaitFor(
           [&] { return QFileInfo::exists(node) && QFileInfo::exists(dir.filePath("other")); }));
     } else {
-      QVERIFY(MakePty(line));
-      QCOMPARE(symlink(line.name.c_str(), node.toLocal8Bit().constData()), 0);
+      QVERIFY(line.ok());
+      QCOMPARE(symlink(line.path().c_str(), node.toLocal8Bit().constData()), 0);
     }
     port_->SetCommPort(node.toStdString());
     port_->SetActive(true);
@@ -131,7 +123,7 @@ class TestLineFaults : public QObject {
       QVERIFY(relay.waitForFinished());
     } else {
       QCOMPARE(unlink(node.toLocal8Bit().constData()), 0);
-      line.ClosePeer();
+      line.CloseMaster();
     }
     QVERIFY2(WaitFor([&] { return !port_->Active(); }), "the port stays open without a device");
     // Opening again fails while the device is gone, and says so.
@@ -149,15 +141,15 @@ class TestLineFaults : public QObject {
   }
   void portHeldByAnotherProcess() {
     QFETCH(bool, killed);
-    Pty line;
-    QVERIFY(MakePty(line));
+    support::PtyPair line;
+    QVERIFY(line.ok());
     int locked[2], release[2];
     QVERIFY(pipe(locked) == 0 && pipe(release) == 0);
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
       // Only plain system calls here: the parent has threads.
-      const int fd = open(line.name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      const int fd = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
       const char ok = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
       (void)!write(locked[1], &ok, 1);
       char go;
@@ -171,7 +163,7 @@ class TestLineFaults : public QObject {
     close(locked[0]);
     QCOMPARE(ok, char(1));
 
-    port_->SetCommPort(line.name);
+    port_->SetCommPort(line.path());
     port_->SetActive(true);
     const bool openedWhileHeld = port_->Active();
     if (killed) {
@@ -188,7 +180,7 @@ class TestLineFaults : public QObject {
     QVERIFY2(port_->Active(), "does not open once the holder has gone");
     const std::string frame = Pattern(100, 5);
     port_->Send(frame);
-    QVERIFY(ReadPeer(line.peer, frame.size()) == frame);
+    QVERIFY(line.Read(frame.size(), Pump) == frame);
   }
 };
 

@@ -1,14 +1,11 @@
-// Frame assembly from arbitrary field texts, and the field rules that read those texts.
+// Frame assembly from arbitrary field texts.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "FuzzCheck.h"
-#include "composer/Fields.h"
-#include "composer/StrToInt.h"
 #include "protocol/Frame.h"
 
 using protocol::BinToHexByte;
@@ -28,16 +25,6 @@ unsigned AttributeByte(const std::string& bits) {
 
 bool IsUpperHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-// A field rule that reads hex text either gives a result or the conversion error, never another.
-template <class F>
-void ConvertsOrFailsCleanly(const std::string& text, F rule) {
-  try {
-    rule();
-  } catch (const EConvertError& e) {
-    FUZZ_CHECK(MessageIs(e, "'$" + text + "' is not a valid integer value"));
-  }
 }
 
 }  // namespace
@@ -88,21 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(wire.size() >= 2 && wire.compare(wire.size() - 2, 2, "\r\n") == 0);
   if (!f.startOn && !f.addressOn && !f.dotOn && !f.attributeOn && !f.endOn)
     FUZZ_CHECK(wire == DecodeEscapes(f.data));
-
-  ConvertsOrFailsCleanly(f.start, [&] {
-    const std::string label = MarkerLabel(f.start);
-    FUZZ_CHECK(label == "   " ||
-               (label.size() >= 4 && label.front() == '"' && label.back() == '"'));
-  });
-  ConvertsOrFailsCleanly(f.address, [&] {
-    const std::string decimal = AddressDecimal(f.address);
-    FUZZ_CHECK(decimal.size() >= 3 && decimal.size() <= 11);
-  });
-
-  // Any count, the extremes included.
-  int32_t count = 8;
-  if (size >= sizeof count) std::memcpy(&count, data, sizeof count);
-  const DataCut cut = DataCutFor(f.data.size(), count);
-  FUZZ_CHECK(cut.length <= 32 && cut.from + cut.length <= f.data.size());
   return 0;
 }

@@ -1,5 +1,5 @@
-// The frame format both ways: what the builder makes, the reader takes back, and what a display
-// makes of everything else.
+// The frame format both ways: the escapes and pieces the builder joins, what it makes, what the
+// reader takes back, and what a display makes of everything else.
 #include <QTest>
 
 #include <algorithm>
@@ -55,6 +55,10 @@ ExpectedFormat NoStart() {
   return f;
 }
 
+QByteArray Bytes(const std::string& s) {
+  return QByteArray(s.data(), qsizetype(s.size()));
+}
+
 std::string Wire(const FrameFields& fields) {
   return DecodeEscapes(FrameText(fields));
 }
@@ -65,6 +69,13 @@ class TestProtocol : public QObject {
   Q_OBJECT
 
  private slots:
+  void decodeEscapes_data();
+  void decodeEscapes();
+  void decodeEscapesStopsAtTheEndOfTheView();
+  void binToHexByte_data();
+  void binToHexByte();
+  void frameBytes_data();
+  void frameBytes();
   void taken_data();
   void taken();
   void rejections_data();
@@ -77,6 +88,119 @@ class TestProtocol : public QObject {
   void tooLongFrameSkippedToItsEnd();
   void builtFramesReadBack();
 };
+
+void TestProtocol::decodeEscapes_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("two dollars") << QByteArray("$$") << QByteArray::fromHex("2424");
+  QTest::newRow("dollar then escape") << QByteArray("$$41") << QByteArray::fromHex("2441");
+  QTest::newRow("dollar last") << QByteArray("ab$") << QByteArray::fromHex("616224");
+  QTest::newRow("dollar last but one") << QByteArray("ab$4") << QByteArray::fromHex("61622434");
+  QTest::newRow("non-hex first digit") << QByteArray("$G1") << QByteArray::fromHex("244731");
+  QTest::newRow("non-hex second digit") << QByteArray("$1g") << QByteArray::fromHex("243167");
+  QTest::newRow("space") << QByteArray("$ 1") << QByteArray::fromHex("242031");
+  QTest::newRow("scan resumes after escape") << QByteArray("$414") << QByteArray::fromHex("4134");
+  QTest::newRow("zero byte") << QByteArray("$00") << QByteArray(1, '\0');
+  QTest::newRow("upper and lower case") << QByteArray("$0D$0d$fF") << QByteArray::fromHex("0d0dff");
+  QTest::newRow("digit then dollar") << QByteArray("$4$41") << QByteArray::fromHex("243441");
+  QTest::newRow("crlf") << QByteArray("$0d$0a") << QByteArray::fromHex("0d0a");
+  QTest::newRow("8-bit kept") << QByteArray("\xb9$b9") << QByteArray::fromHex("b9b9");
+  QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestProtocol::decodeEscapes() {
+  QFETCH(QByteArray, text);
+  QFETCH(QByteArray, bytes);
+  QCOMPARE(Bytes(DecodeEscapes(std::string_view(text.constData(), size_t(text.size())))), bytes);
+}
+
+void TestProtocol::decodeEscapesStopsAtTheEndOfTheView() {
+  // The characters after the view would complete an escape if they were looked at.
+  const std::string buffer = "ab$41";
+  QCOMPARE(Bytes(DecodeEscapes(std::string_view(buffer).substr(0, 4))),
+           QByteArray::fromHex("61622434"));
+  QCOMPARE(Bytes(DecodeEscapes(std::string_view(buffer).substr(0, 3))),
+           QByteArray::fromHex("616224"));
+}
+
+void TestProtocol::binToHexByte_data() {
+  QTest::addColumn<QByteArray>("bits");
+  QTest::addColumn<QByteArray>("hex");
+  QTest::newRow("empty") << QByteArray() << QByteArray();
+  QTest::newRow("one") << QByteArray("1") << QByteArray("01");
+  QTest::newRow("any character is 1") << QByteArray("x") << QByteArray("01");
+  QTest::newRow("letter last") << QByteArray("0000000a") << QByteArray("01");
+  QTest::newRow("all ones") << QByteArray("11111111") << QByteArray("FF");
+  QTest::newRow("nine bits") << QByteArray("100000001") << QByteArray("01");
+  QTest::newRow("attribute 47") << QByteArray("01000111") << QByteArray("47");
+  QTest::newRow("high nibble") << QByteArray("10100000") << QByteArray("A0");
+}
+
+void TestProtocol::binToHexByte() {
+  QFETCH(QByteArray, bits);
+  QFETCH(QByteArray, hex);
+  QCOMPARE(Bytes(BinToHexByte(bits.toStdString())), hex);
+}
+
+void TestProtocol::frameBytes_data() {
+  QTest::addColumn<bool>("startOn");
+  QTest::addColumn<QByteArray>("start");
+  QTest::addColumn<bool>("headerOn");  // address, dot and attribute together
+  QTest::addColumn<QByteArray>("attribute");
+  QTest::addColumn<QByteArray>("data");
+  QTest::addColumn<bool>("endOn");
+  QTest::addColumn<bool>("crlf");
+  QTest::addColumn<QByteArray>("end");
+  QTest::addColumn<QByteArray>("wire");
+  const QByteArray attr0 = "00000000";
+  QTest::newRow("defaults") << true << QByteArray("02") << true << attr0 << QByteArray("1234")
+                            << true << false << QByteArray("03")
+                            << QByteArray::fromHex("023030303030303132333403");
+  QTest::newRow("bare escapes") << false << QByteArray("02") << false << attr0
+                                << QByteArray("$0d$0a") << false << false << QByteArray("03")
+                                << QByteArray::fromHex("0d0a");
+  QTest::newRow("start one digit borrows")
+      << true << QByteArray("2") << true << attr0 << QByteArray("1234") << true << false
+      << QByteArray("03") << QByteArray::fromHex("2030303030303132333403");
+  QTest::newRow("start empty takes address")
+      << true << QByteArray() << true << attr0 << QByteArray("1234") << true << false
+      << QByteArray("03") << QByteArray::fromHex("00303030303132333403");
+  QTest::newRow("end and crlf") << false << QByteArray() << false << attr0 << QByteArray("A")
+                                << true << true << QByteArray("7F")
+                                << QByteArray::fromHex("410d0a");
+  QTest::newRow("end without crlf")
+      << false << QByteArray() << false << attr0 << QByteArray("A") << true << false
+      << QByteArray("7F") << QByteArray::fromHex("417f");
+  QTest::newRow("crlf without end") << false << QByteArray() << false << attr0 << QByteArray("A")
+                                    << false << true << QByteArray("7F") << QByteArray("A");
+  QTest::newRow("neither") << false << QByteArray() << false << attr0 << QByteArray("A") << false
+                           << false << QByteArray("7F") << QByteArray("A");
+  QTest::newRow("attribute 47") << false << QByteArray() << true << QByteArray("01000111")
+                                << QByteArray("x") << false << false << QByteArray()
+                                << QByteArray("000047x");
+}
+
+void TestProtocol::frameBytes() {
+  QFETCH(bool, startOn);
+  QFETCH(QByteArray, start);
+  QFETCH(bool, headerOn);
+  QFETCH(QByteArray, attribute);
+  QFETCH(QByteArray, data);
+  QFETCH(bool, endOn);
+  QFETCH(bool, crlf);
+  QFETCH(QByteArray, end);
+  QFETCH(QByteArray, wire);
+  FrameFields f;
+  f.startOn = startOn;
+  f.start = start.toStdString();
+  f.addressOn = f.dotOn = f.attributeOn = headerOn;
+  f.attribute = attribute.toStdString();
+  f.data = data.toStdString();
+  f.endOn = endOn;
+  f.crlf = crlf;
+  f.end = end.toStdString();
+  QCOMPARE(Bytes(DecodeEscapes(FrameText(f))), wire);
+}
 
 void TestProtocol::taken_data() {
   QTest::addColumn<QByteArray>("bytes");

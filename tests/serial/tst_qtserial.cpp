@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +17,7 @@
 
 #include "serial/QtSerial.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/qt/TestMain.h"
 
 namespace {
 QString ConfFile() {
@@ -31,9 +31,7 @@ class TestQtSerial : public QObject {
   std::optional<support::PtyPair> pty_;
   std::string slave_;
 
-  void WriteToLine(const std::string& s) {
-    QCOMPARE(write(pty_->master(), s.data(), s.size()), ssize_t(s.size()));
-  }
+  void WriteToLine(const std::string& s) { QVERIFY(pty_->Write(s)); }
 
  private slots:
   void init() {
@@ -176,13 +174,6 @@ class TestQtSerial : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  // QSettings fixes its folder at first use: point it at a scratch folder before anything.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QApplication app(argc, argv);
-  TestQtSerial t;
-  return QTest::qExec(&t, argc, argv);
-}
+TOVIK_TEST_MAIN(TestQtSerial)
 
 #include "tst_qtserial.moc"

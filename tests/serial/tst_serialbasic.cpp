@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -14,7 +10,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyleOptionComboBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -23,54 +18,23 @@
 #include <vector>
 
 #include "common/ErrorBox.h"
+#include "serial/QtSerialParts.h"
 #include "serial/SerialBasic.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
-#include "serial/core/HandOff.h"
 #include "serial/core/SerialPort.h"
-#include "serial/core/SettingsStore.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/MemoryStore.h"
+#include "tests/support/qt/ModalCloser.h"
+#include "tests/support/qt/PtyLine.h"
+#include "tests/support/qt/TestMain.h"
 
 namespace {
 
-// One pseudo-terminal pair: the component opens the slave by its path, the test plays the
-// far end on the master.
-class Pty {
- public:
-  bool ok() const { return pty_.ok(); }
-  const std::string& path() const { return pty_.path(); }
-  QString pathText() const { return QString::fromStdString(pty_.path()); }
+using support::qt::ModalCloser;
+using support::qt::PtyLine;
 
-  void Write(const QByteArray& bytes) {
-    QCOMPARE(write(pty_.master(), bytes.constData(), bytes.size()), ssize_t(bytes.size()));
-  }
-
-  // What arrives at the far end, until n bytes or nothing more for a while.
-  QByteArray Read(qsizetype n) {
-    QByteArray got;
-    const QDeadlineTimer deadline(5000);
-    while (got.size() < n && !deadline.hasExpired()) {
-      pollfd p{pty_.master(), POLLIN, 0};
-      if (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-        char buf[256];
-        const ssize_t r = read(pty_.master(), buf, sizeof buf);
-        if (r > 0) got.append(buf, r);
-      }
-    }
-    return got;
-  }
-
-  // What has arrived by now.
-  QByteArray Available() {
-    char buf[256];
-    const ssize_t r = read(pty_.master(), buf, sizeof buf);
-    return r > 0 ? QByteArray(buf, r) : QByteArray();
-  }
-
- private:
-  // The slave stays open with the test, so the line outlives the component's closing of it.
-  support::PtyPair pty_{support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Kept};
-};
+// The dialog under test stays; only message boxes are closed.
+void LeaveDialogs(QDialog*) {}
 
 // The real device back end, with a record of every open the component asks for; or, where
 // a test must not touch the machine's own ports, one that refuses every open.
@@ -92,28 +56,6 @@ class RecordingFactory : public serial::DeviceFactory {
   std::unique_ptr<serial::DeviceFactory> system_;
 };
 
-// Clusters run on the GUI thread; calls still queued go with the context object.
-class GuiHandOff : public serial::HandOff {
- public:
-  void Post(std::function<void()> fn) override {
-    QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
-  }
-
- private:
-  QObject context_;
-};
-
-class NoStore : public serial::SettingsStore {
- public:
-  std::vector<serial::StoredValue> Load(const std::string&, const std::string&,
-                                        const std::vector<std::string>& names) override {
-    return std::vector<serial::StoredValue>(names.size());
-  }
-  bool Save(const std::string&, const std::string&, const serial::NamedTexts&) override {
-    return true;
-  }
-};
-
 // A port component with everything it needs; the port goes first when it ends.
 struct Link {
   explicit Link(bool realDevices)
@@ -122,8 +64,8 @@ struct Link {
   }
   std::vector<std::string> opened;
   serial::SteadyClock clock;
-  GuiHandOff handOff;
-  NoStore store;
+  serial::qt::GuiHandOff handOff;
+  support::MemoryStore store;
   std::string received;
   TSerialPort port;
 };
@@ -140,24 +82,6 @@ void FailingPorts(const PortNameSink& found) {
   found("ttyS4", QString());
   throw std::runtime_error("Nie mozna odczytac listy portow");
 }
-
-// Closes each message box that comes up, keeping its caption, icon and text.
-class BoxWatch {
- public:
-  BoxWatch() {
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        shown.append(QStringList{box->windowTitle(), QString::number(box->icon()), box->text()});
-        box->done(QMessageBox::Ok);
-      }
-    });
-    timer_.start(10);
-  }
-  QList<QStringList> shown;
-
- private:
-  QTimer timer_;
-};
 
 QStringList Items(const QComboBox* list) {
   QStringList items;
@@ -578,10 +502,10 @@ void TestSerialBasic::portListInCBPort() {
   QFETCH(QStringList, added);
   QFETCH(QString, selected);
 
-  Pty pty;
+  PtyLine pty;
   QVERIFY(pty.ok());
   const auto resolve = [&pty](QString text) {
-    return text.replace(QStringLiteral("<pty>"), pty.pathText());
+    return text.replace(QStringLiteral("<pty>"), pty.path());
   };
   for (QString& item : added) item = resolve(item);
 
@@ -632,7 +556,7 @@ void TestSerialBasic::descriptionsInTooltips() {
 }
 
 void TestSerialBasic::okOpensClosedPortByTypedPath() {
-  Pty pty;
+  PtyLine pty;
   QVERIFY(pty.ok());
   Link link(true);
   TSerialPort& port = link.port;
@@ -643,19 +567,19 @@ void TestSerialBasic::okOpensClosedPortByTypedPath() {
     QLineEdit* edit = List("CBPort")->lineEdit();
     QVERIFY(edit);
     edit->selectAll();
-    QTest::keyClicks(edit, pty.pathText());
+    QTest::keyClicks(edit, pty.path());
     // Enter after the typed path presses the default button.
     QTest::keyClick(edit, Qt::Key_Return);
   });
   QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(port.Active());
-  QCOMPARE(port.CommPort(), pty.path());
-  QCOMPARE(link.opened, std::vector<std::string>{pty.path()});
+  QCOMPARE(port.CommPort(), pty.path().toStdString());
+  QCOMPARE(link.opened, std::vector<std::string>{pty.path().toStdString()});
   // 115200 is not listed: the dialog showed "9600" and "OK" wrote it.
   QCOMPARE(port.BaudRate(), 9600u);
 
   port.Send("Tovik\x01");
-  QCOMPARE(pty.Read(6), QByteArray("Tovik\x01"));
+  QCOMPARE(pty.read(6), QByteArray("Tovik\x01"));
 }
 
 // The port box shows where a long path begins, not its cut end ("mp/audS0").
@@ -708,31 +632,31 @@ void TestSerialBasic::okRefusesAnEmptyPortName() {
 }
 
 void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
-  Pty pty;
+  PtyLine pty;
   QVERIFY(pty.ok());
   Link link(true);
   TSerialPort& port = link.port;
   // Bytes wait until asked for, so a reopen would lose the earlier ones.
   port.SetRTOExtraDelayTime(60000);
   port.SetClusterSize(60000);
-  port.SetCommPort(pty.path());
+  port.SetCommPort(pty.path().toStdString());
   port.SetBaudRate(38400);
   port.SetParityType(2);
   port.SetFlowControl(kFlowXonXoff);
   port.SetActive(true);
   QVERIFY(port.Active());
 
-  pty.Write("AB");
+  QVERIFY(pty.write("AB"));
   const int result = Exec(port, [&] {
-    QCOMPARE(List("CBPort")->currentText(), pty.pathText());
+    QCOMPARE(List("CBPort")->currentText(), pty.path());
     QTest::keyClick(dlg.get(), Qt::Key_Return);
   });
   QCOMPARE(result, int(QDialog::Accepted));
-  pty.Write("CD");
+  QVERIFY(pty.write("CD"));
 
   QVERIFY(port.Active());
-  QCOMPARE(link.opened, std::vector<std::string>{pty.path()});
-  QCOMPARE(port.CommPort(), pty.path());
+  QCOMPARE(link.opened, std::vector<std::string>{pty.path().toStdString()});
+  QCOMPARE(port.CommPort(), pty.path().toStdString());
   QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
                        port.FlowControl()}),
            (QList<int>{38400, 8, 0, 2, kFlowXonXoff}));
@@ -745,32 +669,33 @@ void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
   }
   QCOMPARE(link.received, std::string("ABCD"));
   port.Send("ok");
-  QCOMPARE(pty.Read(2), QByteArray("ok"));
+  QCOMPARE(pty.read(2), QByteArray("ok"));
 }
 
 void TestSerialBasic::okWithChangedNameReopens() {
-  Pty first, second;
+  PtyLine first, second;
   QVERIFY(first.ok() && second.ok());
   Link link(true);
   TSerialPort& port = link.port;
-  port.SetCommPort(first.path());
+  port.SetCommPort(first.path().toStdString());
   port.SetActive(true);
   QVERIFY(port.Active());
 
   const int result = Exec(port, [&] {
     QLineEdit* edit = List("CBPort")->lineEdit();
     edit->selectAll();
-    QTest::keyClicks(edit, second.pathText());
+    QTest::keyClicks(edit, second.path());
     QTest::mouseClick(Child<QPushButton>("OKBtn"), Qt::LeftButton);
   });
   QCOMPARE(result, int(QDialog::Accepted));
   QVERIFY(port.Active());
-  QCOMPARE(port.CommPort(), second.path());
-  QCOMPARE(link.opened, (std::vector<std::string>{first.path(), second.path()}));
+  QCOMPARE(port.CommPort(), second.path().toStdString());
+  QCOMPARE(link.opened,
+           (std::vector<std::string>{first.path().toStdString(), second.path().toStdString()}));
   port.Send("xyz");
-  QCOMPARE(second.Read(3), QByteArray("xyz"));
+  QCOMPARE(second.read(3), QByteArray("xyz"));
   // Written once, to the new line only.
-  QCOMPARE(first.Available(), QByteArray());
+  QCOMPARE(first.available(), QByteArray());
 }
 
 void TestSerialBasic::closingWithoutOkChangesNothing_data() {
@@ -783,11 +708,11 @@ void TestSerialBasic::closingWithoutOkChangesNothing_data() {
 void TestSerialBasic::closingWithoutOkChangesNothing() {
   QFETCH(QString, how);
 
-  Pty pty;
+  PtyLine pty;
   QVERIFY(pty.ok());
   Link link(true);
   TSerialPort& port = link.port;
-  port.SetCommPort(pty.path());
+  port.SetCommPort(pty.path().toStdString());
   port.SetBaudRate(115200);
   port.SetDataBits(7);
   port.SetFlowControl(kFlowRtsCts);
@@ -809,7 +734,7 @@ void TestSerialBasic::closingWithoutOkChangesNothing() {
   QCOMPARE(result, int(QDialog::Rejected));
   QVERIFY(!port.Active());
   QVERIFY(link.opened.empty());
-  QCOMPARE(port.CommPort(), pty.path());
+  QCOMPARE(port.CommPort(), pty.path().toStdString());
   QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
                        port.FlowControl()}),
            (QList<int>{115200, 7, 0, 0, kFlowRtsCts}));
@@ -834,25 +759,27 @@ void TestSerialBasic::detectPortsTwice() {
 }
 
 void TestSerialBasic::detectNothing() {
-  BoxWatch boxes;
+  ModalCloser boxes(LeaveDialogs);
   dlg->show();
   dlg->Memo1->setPlainText("ttyUSB9");
   QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
   QVERIFY(dlg->Memo1->toPlainText().isEmpty());
   QVERIFY(dlg->isVisible());
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(boxes.boxes.isEmpty());
 }
 
 void TestSerialBasic::detectError() {
   dlg = std::make_unique<TSerialBasicDLG>(nullptr, FailingPorts);
   Link link(false);
   link.port.SetCommPort("COM4");
-  BoxWatch boxes;
+  ModalCloser boxes(LeaveDialogs);
   const int result = Exec(link.port, [&] {
     dlg->Memo1->setPlainText("notatka");
     QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
-    QCOMPARE(boxes.shown, (QList<QStringList>{{kTovikTitle, QString::number(QMessageBox::Critical),
-                                               "Nie mozna odczytac listy portow."}}));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QString(kTovikTitle));
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Nie mozna odczytac listy portow."));
     QCOMPARE(dlg->Memo1->toPlainText(), QStringLiteral("ttyUSB0\nttyS4"));
     QVERIFY(dlg->isVisible());
     QTest::mouseClick(Child<QPushButton>("CancelBtn"), Qt::LeftButton);
@@ -863,24 +790,19 @@ void TestSerialBasic::detectError() {
 
 void TestSerialBasic::portListErrorWhileShowing() {
   // The operator sees the error when detecting; the port list just keeps what was found.
-  BoxWatch boxes;
+  ModalCloser boxes(LeaveDialogs);
   dlg = std::make_unique<TSerialBasicDLG>(nullptr, FailingPorts);
   Link link(false);
   link.port.SetCommPort("ttyS4");
   dlg->PortToDialog(link.port);
   QCOMPARE(Items(List("CBPort")), (kComPorts + QStringList{"ttyUSB0", "ttyS4"}));
   QCOMPARE(List("CBPort")->currentText(), QStringLiteral("ttyS4"));
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(boxes.boxes.isEmpty());
 }
 
 int main(int argc, char** argv) {
-  // Before anything touches the saved settings.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QApplication app(argc, argv);
-  SetApplicationTitle(kTovikTitle);
-  TestSerialBasic test;
-  return QTest::qExec(&test, argc, argv);
+  return support::qt::RunTests<TestSerialBasic>(argc, argv,
+                                                [] { SetApplicationTitle(kTovikTitle); });
 }
 
 #include "tst_serialbasic.moc"

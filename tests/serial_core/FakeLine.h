@@ -1,6 +1,6 @@
 // A simulated line for the link's rules: a fake device whose time moves only when the worker
-// waits on it, a fake clock reading that time, and a store in memory (the hand-off the test
-// thread pumps is tests/support's). Time runs up to a horizon the test sets and then stands, so the
+// waits on it and a fake clock reading that time (the hand-off the test thread pumps and the
+// store are tests/support's). Time runs up to a horizon the test sets and then stands, so the
 // worker idles. It also stands while the GUI thread's side has work, which takes no simulated
 // time.
 #pragma once
@@ -16,7 +16,6 @@
 
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
-#include "serial/core/SettingsStore.h"
 #include "tests/support/PumpedHandOff.h"
 
 namespace fake {
@@ -307,30 +306,6 @@ class SimFactory : public serial::DeviceFactory {
  private:
   SimTime& t_;
   std::map<std::string, Line>& lines_;
-};
-
-class MemoryStore : public serial::SettingsStore {
- public:
-  std::map<std::string, serial::StoredValue> values;
-  std::vector<std::string> saveOrder;
-
-  std::vector<serial::StoredValue> Load(const std::string&, const std::string&,
-                                        const std::vector<std::string>& names) override {
-    std::vector<serial::StoredValue> out;
-    for (const auto& n : names) {
-      auto it = values.find(n);
-      out.push_back(it == values.end() ? serial::StoredValue{} : it->second);
-    }
-    return out;
-  }
-  bool Save(const std::string&, const std::string&, const serial::NamedTexts& v) override {
-    saveOrder.clear();
-    for (const auto& [name, text] : v) {
-      values[name] = {serial::StoredValue::kText, text};
-      saveOrder.push_back(name);
-    }
-    return true;
-  }
 };
 
 }  // namespace fake

@@ -10,8 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "FakeLine.h"
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/MemoryStore.h"
+#include "tests/support/PumpedHandOff.h"
 
 namespace linepair {
 
@@ -66,7 +69,7 @@ class OnLinePair : public ::testing::TestWithParam<BackEnd> {
 
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
   LinePair line;
   std::vector<std::string> clusters;
   size_t received = 0;

@@ -7,6 +7,7 @@
 #include "FakeLine.h"
 #include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/MemoryStore.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class PortRules : public ::testing::Test {
   std::map<std::string, fake::Line> lines{{"COM2", {}}, {"COM3", {}}, {"com2", {}}};
   fake::SimClock clock{time};
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
   std::vector<Got> got;
   std::unique_ptr<TSerialPort> port;
 

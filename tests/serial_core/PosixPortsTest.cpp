@@ -14,19 +14,10 @@
 
 namespace {
 
-// A slave path the component opens and the master's descriptor.
-struct LinePair {
-  std::string portName;
-  int peer = -1;
+// As the kernel makes it: the component opens the slave and must set the line itself.
+struct CookedPty : support::PtyPair {
+  CookedPty() : PtyPair(Master::Blocking, Slave::Closed, Line::Cooked) {}
 };
-
-LinePair MakePty() {
-  // As the kernel makes it: the component opens the slave and must set the line itself.
-  support::PtyPair pair(support::PtyPair::Master::Blocking, support::PtyPair::Slave::Closed,
-                        support::PtyPair::Line::Cooked);
-  if (!pair.ok()) return {};
-  return {pair.path(), pair.TakeMaster()};
-}
 
 class NeverOpened : public ::testing::TestWithParam<const char*> {};
 TEST_P(NeverOpened, NonTerminalIsAFailedOpenAndIsNotOpened) {
@@ -58,19 +49,17 @@ TEST(PosixPorts, OnlySerialLinesAndPtySlavesAreTerminals) {
   if (access("/dev/console", F_OK) == 0) {
     EXPECT_FALSE(serial::IsTerminalDevice("/dev/console"));
   }
-  LinePair p = MakePty();
-  EXPECT_TRUE(serial::IsTerminalDevice(p.portName));
-  close(p.peer);
+  CookedPty p;
+  EXPECT_TRUE(serial::IsTerminalDevice(p.path()));
 }
 
 TEST(PosixPorts, LockedByAnotherIsAFailedOpen) {
-  LinePair p = MakePty();
-  int holder = open(p.portName.c_str(), O_RDWR | O_NOCTTY);
+  CookedPty p;
+  int holder = open(p.path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(serial::MakeSystemDeviceFactory()->Open(p.portName), nullptr);
+  EXPECT_EQ(serial::MakeSystemDeviceFactory()->Open(p.path()), nullptr);
   close(holder);
-  EXPECT_NE(serial::MakeSystemDeviceFactory()->Open(p.portName), nullptr);
-  close(p.peer);
+  EXPECT_NE(serial::MakeSystemDeviceFactory()->Open(p.path()), nullptr);
 }
 
 struct NameCase {
@@ -97,10 +86,10 @@ struct RefusalCase {
 };
 class PosixRefusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
-  LinePair p = MakePty();
-  auto dev = serial::MakeSystemDeviceFactory()->Open(p.portName);
+  CookedPty p;
+  auto dev = serial::MakeSystemDeviceFactory()->Open(p.path());
   ASSERT_NE(dev, nullptr);
-  int view = open(p.portName.c_str(), O_RDWR | O_NOCTTY);
+  int view = open(p.path().c_str(), O_RDWR | O_NOCTTY);
   serial::LineSettings s;
   s.baudRate = 57600;
   ASSERT_TRUE(dev->ApplyLineSettings(s));
@@ -121,16 +110,15 @@ TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_ospeed, before.c_ospeed);
   close(view);
-  close(p.peer);
 }
 // A pty starts cooked, as a freshly plugged adapter does: the open alone makes it raw.
 TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
-  LinePair p = MakePty();
-  int view = open(p.portName.c_str(), O_RDWR | O_NOCTTY);
+  CookedPty p;
+  int view = open(p.path().c_str(), O_RDWR | O_NOCTTY);
   termios cooked{};
   ASSERT_EQ(tcgetattr(view, &cooked), 0);
   ASSERT_TRUE(cooked.c_lflag & ICANON);
-  auto dev = serial::MakeSystemDeviceFactory()->Open(p.portName);
+  auto dev = serial::MakeSystemDeviceFactory()->Open(p.path());
   ASSERT_NE(dev, nullptr);
   serial::LineSettings bad;
   bad.dataBits = GetParam().dataBits;
@@ -148,18 +136,15 @@ TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
   EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&cooked));
   EXPECT_EQ(t.c_cflag & CSIZE, cooked.c_cflag & CSIZE);
   // The far end's bytes come through as they are, without waiting for a line end.
-  ASSERT_EQ(write(p.peer, "a\x03\r", 3), 3);
+  ASSERT_TRUE(p.Write("a\x03\r"));
   std::string got;
   for (int i = 0; i < 100 && got.size() < 3; ++i) {
     dev->Wait(20, false);
     dev->Read(got, 64);
   }
   EXPECT_EQ(got, std::string("a\x03\r"));
-  char echo[8];
-  fcntl(p.peer, F_SETFL, O_NONBLOCK);
-  EXPECT_LT(read(p.peer, echo, sizeof echo), 1) << "the line echoed";
+  EXPECT_EQ(p.ReadSome(8, 0), "") << "the line echoed";
   close(view);
-  close(p.peer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
-  LinePair p = MakePty();
-  auto dev = serial::MakeSystemDeviceFactory()->Open(p.portName);
+  CookedPty p;
+  auto dev = serial::MakeSystemDeviceFactory()->Open(p.path());
   ASSERT_NE(dev, nullptr);
   serial::LineSettings s;
   s.baudRate = 115000;
@@ -194,7 +179,6 @@ TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
   serial::LineCheck c = dev->Check();
   EXPECT_FALSE(c.gone);
   EXPECT_EQ(c.errorFlags, 0u);
-  close(p.peer);
 }
 
 }  // namespace

@@ -24,24 +24,18 @@
 #include <sstream>
 #include <thread>
 
-#include "FakeLine.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/MemoryStore.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/PumpedHandOff.h"
 
 extern char** environ;
 
 namespace {
 
 using serial::OpenFault;
-
-std::string MakePty(int& master) {
-  support::PtyPair pair(support::PtyPair::Master::Blocking);
-  if (!pair.ok()) return {};
-  master = pair.TakeMaster();
-  return pair.path();
-}
 
 serial::OpenFailure TryOpen(const std::string& path) {
   serial::OpenFailure why;
@@ -65,9 +59,9 @@ TEST(PosixReasons, NotASerialLine) {
 
 // The holder is a child process with a name of its own; /proc tells its name and PID.
 TEST(PosixReasons, BusyNamesTheHoldingProgram) {
-  int master = -1;
-  const std::string path = MakePty(master);
-  ASSERT_FALSE(path.empty());
+  support::PtyPair pty(support::PtyPair::Master::Blocking);
+  ASSERT_TRUE(pty.ok());
+  const std::string& path = pty.path();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   fflush(nullptr);  // the child must not print the parent's buffered output again
@@ -91,7 +85,6 @@ TEST(PosixReasons, BusyNamesTheHoldingProgram) {
   EXPECT_EQ(why.holderPid, child);
   close(ready[0]);
   close(ready[1]);
-  close(master);
 }
 
 // A child holds the line through the component (lock and exclusive open) and waits; the parent
@@ -207,15 +200,14 @@ std::string OpenAsNobody(const std::string& path) {
 TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make an unprivileged child";
   const PermissionCase& c = GetParam();
-  int master = -1;
-  const std::string path = MakePty(master);
-  ASSERT_FALSE(path.empty());
+  support::PtyPair pty(support::PtyPair::Master::Blocking);
+  ASSERT_TRUE(pty.ok());
+  const std::string& path = pty.path();
   const group* dialout = getgrnam("dialout");
   const gid_t gid = c.dialout ? (dialout ? dialout->gr_gid : 20) : 0;
   ASSERT_EQ(chown(path.c_str(), 0, gid), 0);
   ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
   const std::string got = OpenAsNobody(path);
-  close(master);
   const std::string group = c.dialout ? (dialout ? dialout->gr_name : "20") : "root";
   std::ostringstream want;
   want << "failed " << int(OpenFault::kPermission) << " root " << group << ' ' << c.groupMayUse;
@@ -225,9 +217,9 @@ TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
 // A usable device behind a folder that the user may not enter: the folder is what refuses.
 TEST(PosixPermission, NamesTheFolderThatCannotBeEntered) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make an unprivileged child";
-  int master = -1;
-  const std::string pty = MakePty(master);
-  ASSERT_FALSE(pty.empty());
+  support::PtyPair pair(support::PtyPair::Master::Blocking);
+  ASSERT_TRUE(pair.ok());
+  const std::string& pty = pair.path();
   ASSERT_EQ(chmod(pty.c_str(), 0666), 0);
   char outer[] = "/tmp/tovik-folder-XXXXXX";
   ASSERT_NE(mkdtemp(outer), nullptr);
@@ -240,7 +232,6 @@ TEST(PosixPermission, NamesTheFolderThatCannotBeEntered) {
   unlink(link.c_str());
   rmdir(locked.c_str());
   rmdir(outer);
-  close(master);
   std::ostringstream want;
   want << "failed " << int(OpenFault::kPermission) << " root root 0 folder " << locked;
   EXPECT_EQ(got, want.str());
@@ -295,7 +286,7 @@ TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
 
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
   std::vector<serial::PortEvent::Kind> kinds;
   std::string received;
   TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
@@ -327,14 +318,7 @@ TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
   ASSERT_EQ(write(far, "back", 4), 4);
   EXPECT_TRUE(handOff.PumpUntil([&] { return received == "back"; }));
   EXPECT_EQ(port.Send("out"), serial::SendBlock::kNone);
-  std::string got;
-  for (int i = 0; i < 200 && got.size() < 3; ++i) {
-    char buf[16];
-    const ssize_t n = read(far, buf, sizeof buf);
-    if (n > 0) got.append(buf, size_t(n));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(got, "out");
+  EXPECT_EQ(support::ReadExactly(far, 3), "out");
   close(far);
   port.SetActive(false);
   pair.Stop();

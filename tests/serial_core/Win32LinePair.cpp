@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "FakeLine.h"
 #include "LinePairBody.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
@@ -242,7 +241,7 @@ TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
   ASSERT_TRUE(socat.Start());
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
   std::vector<int> kinds;
   TSerialPort p(serial::MakeSystemDeviceFactory(), clock, handOff, store);
   p.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };

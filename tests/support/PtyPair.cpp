@@ -7,7 +7,73 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 namespace support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits must stay short while between has work to do.
+constexpr int kSliceMs = 5;
+
+int MsUntil(Clock::time_point end) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+  return int(std::max<long long>(0, left.count()));
+}
+
+// True once fd is ready for events within ms. A line without its other side reports a hang-up
+// at once: the rest of the wait is slept, so that a caller's loop does not spin on it.
+bool Ready(int fd, short events, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  pollfd p{fd, events, 0};
+  const int n = poll(&p, 1, ms);
+  if (n > 0 && (p.revents & events)) return true;
+  if (n > 0) std::this_thread::sleep_until(end);
+  return false;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes, const Between& between, int boundMs) {
+  auto stalled = Clock::now() + std::chrono::milliseconds(boundMs);
+  while (!bytes.empty()) {
+    if (between && !between()) return false;
+    const int left = MsUntil(stalled);
+    if (left == 0) return false;
+    if (!Ready(fd, POLLOUT, between ? std::min(left, kSliceMs) : left)) continue;
+    const ssize_t w = write(fd, bytes.data(), bytes.size());
+    if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (w <= 0) continue;
+    bytes.remove_prefix(size_t(w));
+    stalled = Clock::now() + std::chrono::milliseconds(boundMs);
+  }
+  return true;
+}
+
+std::string ReadSome(int fd, std::size_t max, int waitMs) {
+  if (!Ready(fd, POLLIN, waitMs)) return {};
+  std::string s(max, '\0');
+  const ssize_t r = read(fd, s.data(), max);
+  s.resize(r > 0 ? size_t(r) : 0);
+  return s;
+}
+
+std::string ReadExactly(int fd, std::size_t n, const Between& between, int boundMs) {
+  std::string got;
+  const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+  while (got.size() < n) {
+    if (between && !between()) break;
+    const int left = MsUntil(end);
+    if (left == 0) break;
+    got += ReadSome(fd, n - got.size(), between ? std::min(left, kSliceMs) : left);
+  }
+  return got;
+}
 
 PtyPair::PtyPair(Master master, Slave slave, Line line) {
   char name[256] = {};
@@ -29,6 +95,20 @@ PtyPair::PtyPair(Master master, Slave slave, Line line) {
 PtyPair::~PtyPair() {
   CloseMaster();
   CloseSlave();
+}
+
+bool PtyPair::HangUpOnceDelivered(const Between& between, int boundMs) {
+  const int view = open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (view < 0) return false;
+  const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+  bool delivered = false;
+  while (!(delivered = SlaveHoldsNothing(view)) && Clock::now() < end) {
+    if (between && !between()) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  close(view);
+  if (delivered) CloseMaster();
+  return delivered;
 }
 
 int PtyPair::TakeMaster() {

@@ -2,9 +2,31 @@
 // path, the test or benchmark plays the far end on the master. Linux only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace support {
+
+// Runs between the short waits of a read or write on the far end, where the program's side
+// needs something to move (the test's event loop); returning false gives up at once.
+using Between = std::function<bool()>;
+
+// Bounds against a hang, not measurements: on a loaded machine the bytes may take a while.
+inline constexpr int kLineBoundMs = 20000;
+
+// The far end of a line on the descriptor fd (blocking or not). Each waits with poll, never
+// spinning on a full or an empty line.
+// Writes all of bytes; false when the line fails, between gives up, or the line takes nothing
+// for boundMs.
+bool WriteAll(int fd, std::string_view bytes, const Between& between = {},
+              int boundMs = kLineBoundMs);
+// At most max bytes of what arrives within waitMs; empty when nothing did.
+std::string ReadSome(int fd, std::size_t max, int waitMs);
+// n bytes, or fewer when the rest do not come within boundMs or between gives up.
+std::string ReadExactly(int fd, std::size_t n, const Between& between = {},
+                        int boundMs = kLineBoundMs);
 
 class PtyPair {
  public:
@@ -26,6 +48,22 @@ class PtyPair {
   int master() const { return master_; }
   int slave() const { return slave_; }  // -1 unless kept
   const std::string& path() const { return path_; }
+
+  // The far end's reads and writes on the master, as WriteAll, ReadSome and ReadExactly.
+  bool Write(std::string_view bytes, const Between& between = {}, int boundMs = kLineBoundMs) {
+    return WriteAll(master_, bytes, between, boundMs);
+  }
+  std::string ReadSome(std::size_t max, int waitMs) {
+    return support::ReadSome(master_, max, waitMs);
+  }
+  std::string Read(std::size_t n, const Between& between = {}, int boundMs = kLineBoundMs) {
+    return ReadExactly(master_, n, between, boundMs);
+  }
+
+  // Hangs the line up once the program has read all that was written to it (a pty drops what
+  // it still holds when its master goes). False, the line still up, when the program does not
+  // take it within boundMs.
+  bool HangUpOnceDelivered(const Between& between = {}, int boundMs = kLineBoundMs);
 
   // Gives the master up to the caller, who then closes it.
   int TakeMaster();

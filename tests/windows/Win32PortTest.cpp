@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 
-#include "../serial_core/FakeLine.h"
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/MemoryStore.h"
+#include "tests/support/PumpedHandOff.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ class Win32Port : public ::testing::Test {
   std::string portName;
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
 };
 
 TEST_F(Win32Port, OpensAndCloses) {

@@ -1,9 +1,8 @@
-// What the widget tests share: a closer of modal message boxes and a pseudo-terminal line.
+// Closes the modal windows that come up while it lives, noting each message box.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QByteArray>
 #include <QDialog>
 #include <QMessageBox>
 #include <QString>
@@ -12,9 +11,8 @@
 
 #include <functional>
 
-#include "tests/support/PtyPair.h"
+namespace support::qt {
 
-// Watches for modal windows while it lives; notes each message box and closes it.
 class ModalCloser : public QObject {
  public:
   struct Box {
@@ -57,19 +55,4 @@ class ModalCloser : public QObject {
   QTimer poll_;
 };
 
-// A pseudo-terminal pair: the program opens the slave by its path, the test uses the master.
-// The slave stays open with the test, so the line outlives the program's closing of it.
-class PtyLine {
- public:
-  bool ok() const { return pty_.ok(); }
-  QString path() const { return QString::fromStdString(pty_.path()); }
-  int master() const { return pty_.master(); }
-  // Reads from the master until count bytes came or the events stop bringing any.
-  QByteArray read(int count);
-  void write(const QByteArray& bytes);
-  // Ends the far end, as an unplugged adapter or an ended socat does.
-  void hangUp();
-
- private:
-  support::PtyPair pty_{support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Kept};
-};
+}  // namespace support::qt

@@ -1,0 +1,24 @@
+#include "Waits.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace support::qt {
+
+bool Pump() {
+  QCoreApplication::processEvents();
+  return true;
+}
+
+bool WaitFor(const std::function<bool()>& done, int boundMs) {
+  const QDeadlineTimer bound(boundMs);
+  while (!done()) {
+    if (bound.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+}  // namespace support::qt
