@@ -6,11 +6,6 @@
 
 #include <string>
 
-using protocol::BinToHexByte;
-using protocol::DecodeEscapes;
-using protocol::FrameFields;
-using protocol::FrameText;
-
 namespace {
 
 QByteArray Bytes(const std::string& s) {

@@ -206,8 +206,8 @@ class TestTovikOptions : public QObject {
 };
 
 int main(int argc, char* argv[]) {
-  return support::qt::RunTests<TestTovikOptions>(
-      argc, argv, [] { SetApplicationTitle(QString(kTovikTitle)); });
+  return support::qt::RunTests<TestTovikOptions>(argc, argv,
+                                                 [] { SetApplicationTitle(QString(kTovikTitle)); });
 }
 
 #include "tst_tovik_options.moc"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/ErrorBox.h"
-#include "serial/QtSerialParts.h"
+#include "serial/QtPortServices.h"
 #include "serial/SerialBasic.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
