@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "../serial_core/FakeLine.h"
 #include "serial/PortWords.h"
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/MemoryStore.h"
+#include "tests/support/PumpedHandOff.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ class Win32Words : public ::testing::Test {
  protected:
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
 };
 
 TEST_F(Win32Words, NoSuchPort) {
