@@ -1,7 +1,6 @@
 // The window's port choice, for a display without a line of its own (Windows): the ports
 // present in a list read anew at each opening, the chosen one opened with the display's
 // settings, its state in the window, and a port not there yet waited for. Over ptys here.
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,7 +67,7 @@ void TestDisplayChoice::chosenPortOpensAndShowsFrames() {
       "\x02"
       "000000"
       "1234\x03";
-  QCOMPARE(write(pty.master(), frame.data(), frame.size()), ssize_t(frame.size()));
+  QVERIFY(pty.Write(frame));
   QTRY_COMPARE_WITH_TIMEOUT(session.CurrentFace().shown, std::string("    1234"), 10000);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "display/OwnLine.h"
+#include "tests/support/PtyPair.h"
 
 using display::FindLinkFolder;
 using display::OwnLine;
@@ -154,23 +155,13 @@ class TestDisplayLink : public QObject {
     QCOMPARE(std::string(target), line->DevicePath());
     const int peer = open(line->LinkPath().c_str(), O_WRONLY | O_NOCTTY);
     QVERIFY(peer >= 0);
-    QCOMPARE(write(peer,
-                   "\x02"
-                   "0000001234\x03",
-                   12),
-             ssize_t(12));
+    QVERIFY(support::WriteAll(peer,
+                              "\x02"
+                              "0000001234\x03"));
     close(peer);
-    QByteArray got;
-    for (int i = 0; i < 100 && got.size() < 12; ++i) {
-      char buffer[32];
-      const ssize_t n = read(line->Fd(), buffer, sizeof buffer);
-      if (n > 0)
-        got.append(buffer, int(n));
-      else
-        QTest::qWait(10);
-    }
-    QCOMPARE(got, QByteArray("\x02"
-                             "0000001234\x03"));
+    const std::string got = support::ReadExactly(line->Fd(), 12);
+    QCOMPARE(got, std::string("\x02"
+                              "0000001234\x03"));
   }
 
   void secondDisplayOnTheNameStops() {

@@ -611,7 +611,7 @@ void TestSerialBasic::okRefusesAnEmptyPortName() {
   Link link(false);
   TSerialPort& port = link.port;
   port.SetCommPort("COM3");
-  BoxWatch boxes;
+  ModalCloser boxes(LeaveDialogs);
   bool stayedOpen = false;
   const int result = Exec(port, [&] {
     QLineEdit* edit = List("CBPort")->lineEdit();
@@ -625,8 +625,8 @@ void TestSerialBasic::okRefusesAnEmptyPortName() {
   });
   QVERIFY(stayedOpen);
   QCOMPARE(result, int(QDialog::Rejected));
-  QCOMPARE(boxes.shown.size(), 2);
-  QCOMPARE(boxes.shown[0][2], QStringLiteral("Nie podano nazwy portu"));
+  QCOMPARE(boxes.boxes.size(), 2);
+  QCOMPARE(boxes.boxes[0].text, QStringLiteral("Nie podano nazwy portu"));
   QCOMPARE(port.CommPort(), std::string("COM3"));
   QVERIFY(link.opened.empty());
 }

@@ -334,7 +334,7 @@ TEST(PosixReconnect, SocatBackBeforeAnyLook) {
   ASSERT_TRUE(pair.Start());
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
   std::vector<serial::PortEvent::Kind> kinds;
   TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
   port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
@@ -403,7 +403,7 @@ std::string InPrivateDevpts(const std::function<std::string()>& body, std::strin
 struct PortOnPty {
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
-  fake::MemoryStore store;
+  support::MemoryStore store;
   std::string received;
   TSerialPort port{serial::MakeSystemDeviceFactory(), clock, handOff, store};
   PortOnPty() {
