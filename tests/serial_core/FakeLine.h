@@ -35,6 +35,7 @@ struct SimTime {
   uint64_t horizon = 10000;
   uint32_t base = 0;  // tick count at the start
   std::function<bool()> guiBusy;
+  uint64_t standing = 0;  // waits that found time standing at the horizon
 };
 
 class SimClock : public serial::Clock {
@@ -64,7 +65,8 @@ struct Line {
   uint32_t flags = 0;
   bool hungUp = false;
   std::string written;
-  uint64_t usPerByte = 0;  // transmit pace; 0 takes everything at once
+  uint64_t lastWriteAt = 0;  // when bytes were last taken
+  uint64_t usPerByte = 0;    // transmit pace; 0 takes everything at once
   uint64_t txFreeUs = 0;
   std::function<bool(const serial::LineSettings&)> refuses;
   serial::Refused cannotDo = serial::Refused::kNone;  // what a refusal names
@@ -85,6 +87,7 @@ struct Line {
   int purgesDuringRead = 0;
   bool open = false;
   bool woken = false;
+  int waits = 0;        // waits the worker began on the line
   bool present = true;  // false: its device has gone (a pulled adapter)
   int presenceLooks = 0;
   // What the name leads to while present; kind kAbsent: the system tells nothing of it.
@@ -172,6 +175,7 @@ class SimDevice : public serial::Device {
       }
     }
     l_.written.append(data, r.bytes);
+    if (r.bytes) l_.lastWriteAt = t_.now;
     return r;
   }
 
@@ -185,15 +189,19 @@ class SimDevice : public serial::Device {
 
   unsigned Wait(uint32_t timeoutMs, bool wantWritable) override {
     std::unique_lock lk(t_.mu);
+    ++l_.waits;
     if (l_.woken) {
       l_.woken = false;
       return serial::kWaitWoken;
     }
-    if (t_.guiBusy && t_.guiBusy()) {
+    // Time stands while the GUI thread's side has work; the wait then goes on, as a real one
+    // would, unless it is woken meanwhile.
+    while (t_.guiBusy && t_.guiBusy()) {
       t_.cv.wait_for(lk, std::chrono::milliseconds(1));
-      bool woken = l_.woken;
-      l_.woken = false;
-      return woken ? serial::kWaitWoken : serial::kWaitTimeout;
+      if (l_.woken) {
+        l_.woken = false;
+        return serial::kWaitWoken;
+      }
     }
     uint64_t target = t_.now + timeoutMs;
     uint64_t event = UINT64_MAX;
@@ -216,6 +224,7 @@ class SimDevice : public serial::Device {
     if (event > t_.horizon) {
       // Time stands at the horizon: idle in real time until woken or moved on.
       t_.now = std::max(t_.now, t_.horizon);
+      ++t_.standing;
       t_.cv.notify_all();
       t_.cv.wait_for(lk, std::chrono::milliseconds(20));
       bool woken = l_.woken;

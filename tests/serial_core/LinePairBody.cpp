@@ -34,6 +34,13 @@ std::unique_ptr<TSerialPort> OnLinePair::MakePort() {
   return std::make_unique<TSerialPort>(serial::MakeSystemDeviceFactory(), clock, handOff, store);
 }
 
+bool OnLinePair::OpensAtOnce() {
+  auto other = MakePort();
+  other->SetCommPort(line.portName);
+  other->SetActive(true);
+  return other->Active();
+}
+
 std::string OnLinePair::Joined() const {
   std::string all;
   for (const auto& c : clusters) all += c;
@@ -68,22 +75,19 @@ TEST_P(OnLinePair, QuietLineClosesCluster) {
   EXPECT_EQ(clusters[0], std::string("he\0lo\xFF", 6));
 }
 
-// A reply sent by the handler leaves as the handler returns, though no byte follows to wake the
-// port: it must not wait for the next line check.
-TEST_P(OnLinePair, HandlerReplyLeavesAtOnce) {
-  std::chrono::steady_clock::time_point returned;
+// A reply sent by the handler goes out on the line, though no byte follows to wake the port.
+// That it leaves before the next line check is shown against the simulated clock (PortRules).
+TEST_P(OnLinePair, HandlerReplyGoesOut) {
   port->OnRxClusterEvent = [&](TSerialPort* p) {
     clusters.push_back(p->TakeNextCluster());
     p->Send("pong");
     // Time for the worker to see the send and find the cluster not yet taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    returned = std::chrono::steady_clock::now();
   };
   port->SetActive(true);
   ASSERT_TRUE(line.peer->Write("ping"));
   ASSERT_TRUE(handOff.PumpUntil([&] { return !clusters.empty(); }));
-  EXPECT_EQ(ReadExactly(4, 2000), "pong");
-  EXPECT_LT(std::chrono::steady_clock::now() - returned, std::chrono::milliseconds(40));
+  EXPECT_EQ(ReadExactly(4), "pong");
 }
 
 TEST_P(OnLinePair, ClusterSizeCutsALongBurst) {
@@ -188,19 +192,18 @@ TEST_P(OnLinePair, ClosingUnderFloodIsPromptAndRaisesNothingAfter) {
     }
   });
   ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() >= 20; }));
-  // The worker is now likely waiting on a hand-off nobody pumps.
-  auto start = std::chrono::steady_clock::now();
+  // The worker is now likely waiting on a hand-off nobody pumps. Closing releases it: the line
+  // is free as soon as closing returns, where a worker still held would keep it.
   port->SetActive(false);
-  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(OpensAtOnce());
+  // Whatever the worker posted before it stopped runs now, and hands nothing over.
   size_t seen = clusters.size();
-  handOff.PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(handOff.PumpPostedSoFar());
   EXPECT_EQ(clusters.size(), seen);
-  EXPECT_LT(took, std::chrono::milliseconds(1125));
   port->SetActive(true);
   ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() > seen; }));
-  start = std::chrono::steady_clock::now();
   port.reset();  // exit with the port open
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1125));
+  EXPECT_TRUE(OpensAtOnce());
   stop = true;
   writer.join();
   handOff.RunPosted();  // left-over hand-offs find the component gone and do nothing

@@ -64,6 +64,8 @@ class OnLinePair : public ::testing::TestWithParam<BackEnd> {
   void TearDown() override;
   std::unique_ptr<TSerialPort> MakePort();
   std::string Joined() const;
+  // A second port opens the line now: nothing holds it any more.
+  bool OpensAtOnce();
   // Exactly n bytes from the far end, or fewer when they do not come within timeoutMs.
   std::string ReadExactly(size_t n, int timeoutMs = 10000);
 

@@ -66,10 +66,14 @@ class PortRules : public ::testing::Test {
     return f();
   }
 
-  // Lets the simulation run to its horizon, handing clusters over on the way.
+  // Lets the simulation run to its horizon, handing clusters over on the way. The worker is
+  // done with all that was due once it waits twice with time standing and nothing to hand over.
   void RunToHorizon() {
-    ASSERT_TRUE(handOff.PumpUntil([&] { return Now() >= time.horizon; }));
-    handOff.PumpUntil([] { return false; }, 60);
+    const uint64_t from = Locked([&] { return time.standing; });
+    ASSERT_TRUE(handOff.PumpUntil([&] {
+      return Locked([&] { return time.now >= time.horizon && time.standing >= from + 2; });
+    }));
+    ASSERT_TRUE(handOff.PumpPostedSoFar());
   }
 };
 
@@ -421,15 +425,45 @@ TEST_F(PortRules, ClosingReleasesAWaitingHandOffAndDropsItsCluster) {
   port->SetActive(true);
   // Let the simulation reach the horizon without ever pumping: the worker waits on its
   // hand-off, which closing must release.
-  for (int i = 0;
-       i < 200 && Locked([&] { return Line().nextArrival == 0 || !Line().unread.empty(); }); ++i)
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool read = false;
+  while (!(read = Locked([&] { return Line().nextArrival > 0 && Line().unread.empty(); })) &&
+         std::chrono::steady_clock::now() < bound)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(read);
   port->SetActive(false);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1125));
-  handOff.PumpUntil([] { return false; }, 50);
+  // Released, the worker let go before closing returned: the line is closed already, where a
+  // worker still waiting would hold it open.
+  Locked([&] { EXPECT_FALSE(Line().open); });
+  ASSERT_TRUE(handOff.PumpPostedSoFar());
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(port->NextClusterSize(), -1);
+}
+
+// A reply sent by the handler leaves as the handler returns, though no byte follows to wake the
+// worker: at the simulated moment of the handler, not at the next line check.
+TEST_F(PortRules, HandlerReplyLeavesAtOnce) {
+  SetHorizon(3000);
+  Line().arrivals = {{100, "ping"}};
+  uint64_t replied = 0;
+  bool waitedAgain = false;
+  port->OnRxClusterEvent = [&](TSerialPort* p) {
+    got.push_back({Now(), p->TakeNextCluster(), 0});
+    const int waits = Locked([&] { return Line().waits; });
+    p->Send("pong");
+    // The worker takes the send's wake-up, finds the cluster not yet taken and waits again.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(waitedAgain = Locked([&] { return Line().waits > waits; })) &&
+           std::chrono::steady_clock::now() < bound)
+      std::this_thread::yield();
+    replied = Now();
+  };
+  port->SetActive(true);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return Locked([&] { return Line().written == "pong"; }); }));
+  ASSERT_TRUE(waitedAgain);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].bytes, "ping");
+  Locked([&] { EXPECT_EQ(Line().lastWriteAt, replied); });
 }
 
 TEST_F(PortRules, HandlerMayCloseThePort) {
@@ -441,7 +475,9 @@ TEST_F(PortRules, HandlerMayCloseThePort) {
   };
   port->SetActive(true);
   ASSERT_TRUE(handOff.PumpUntil([&] { return !port->Active(); }));
-  handOff.PumpUntil([] { return false; }, 50);
+  // The line is closed with the port, so "two" is never read.
+  Locked([&] { EXPECT_FALSE(Line().open); });
+  ASSERT_TRUE(handOff.PumpPostedSoFar());
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].bytes, "one");
 }
@@ -513,9 +549,24 @@ class PortStates : public PortRules {
     id.node = {2, 7, 0};
     return id;
   }
-  // Lets the watch take several looks.
-  void Looks() {
-    handOff.PumpUntil([] { return false; }, 700);
+  int LooksAt(const std::string& name = "COM2") {
+    return Locked([&] { return Line(name).presenceLooks; });
+  }
+  // Lets the watch take three more looks at name: what a look would do, it has done.
+  void Looks(const std::string& name = "COM2") {
+    const int from = LooksAt(name);
+    ASSERT_TRUE(handOff.PumpUntil([&] { return LooksAt(name) >= from + 3; }, 20000));
+    ASSERT_TRUE(handOff.PumpPostedSoFar());
+  }
+  // Lets three watch intervals pass where the port under test has no watch, told by the looks
+  // of a second port that watches a name never there: a watch left running would have looked.
+  void WatchIntervals() {
+    Locked([&] { lines["absent"].present = false; });
+    TSerialPort beat(std::make_unique<fake::SimFactory>(time, lines), clock, handOff, store);
+    beat.SetCommPort("absent");
+    beat.SetActive(true);
+    ASSERT_TRUE(beat.Watching());
+    Looks("absent");
   }
   using Kind = serial::PortEvent::Kind;
 };
@@ -543,9 +594,10 @@ TEST_F(PortStates, AbsentDeviceIsToldOnceAndWatchedFor) {
   // It appears: opened with the same settings, well within a second.
   port->SetBaudRate(19200);
   PlugBackIn();
-  const auto start = std::chrono::steady_clock::now();
+  const int looks = LooksAt();
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  // Found by the watch's next look; the opening itself looks once more, to know the device.
+  EXPECT_EQ(LooksAt(), looks + 2);
   EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed, Kind::kReturned}));
   EXPECT_FALSE(port->Watching());
   Locked([&] { EXPECT_EQ(Line().applied.back().baudRate, 19200u); });
@@ -573,12 +625,13 @@ TEST_F(PortStates, LostDeviceComesBackWithTheSameSettings) {
   EXPECT_TRUE(port->Watching());
   EXPECT_EQ(port->Send("x"), serial::SendBlock::kLost);
   // Nothing is told while it stays away.
-  handOff.PumpUntil([] { return false; }, 600);
+  Looks();
   EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
   PlugBackIn();
-  const auto start = std::chrono::steady_clock::now();
+  const int looks = LooksAt();
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  // Found by the watch's next look; the opening itself looks once more, to know the device.
+  EXPECT_EQ(LooksAt(), looks + 2);
   EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost, Kind::kReturned}));
   Locked([&] {
     EXPECT_EQ(Line().opens, 2);
@@ -588,15 +641,15 @@ TEST_F(PortStates, LostDeviceComesBackWithTheSameSettings) {
   EXPECT_EQ(port->Send("y"), serial::SendBlock::kNone);
 }
 
-// The worker looks a few times a second and sleeps in between.
+// The worker looks a few times a second and sleeps in between: three looks take at least two
+// quarters of a second (a loaded machine only makes them slower).
 TEST_F(PortStates, WatchingIsNoBusyLoop) {
   Line().present = false;
+  const auto start = std::chrono::steady_clock::now();
   port->SetActive(true);
   ASSERT_TRUE(port->Watching());
-  handOff.PumpUntil([] { return false; }, 1000);
-  const int looks = Locked([&] { return Line().presenceLooks; });
-  EXPECT_GE(looks, 2);
-  EXPECT_LE(looks, 6);
+  ASSERT_TRUE(handOff.PumpUntil([&] { return LooksAt() >= 3; }, 20000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 // A device that stays after its line hung up is not reopened over and over.
@@ -606,7 +659,7 @@ TEST_F(PortStates, AfterALossTheNameMustFirstGo) {
   Locked([&] { Line().arrivals.push_back({time.now + 10, "", 0, true}); });
   RunFor(100);
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
-  handOff.PumpUntil([] { return false; }, 700);
+  Looks();
   Locked([&] { EXPECT_EQ(Line().opens, 1); });
   EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
 }
@@ -629,7 +682,7 @@ TEST_F(PortStates, AnotherPortEndsTheWatchAndOkOnTheLostOneTriesAtOnce) {
   EXPECT_FALSE(port->Watching());
   EXPECT_EQ(port->State(), serial::PortState::kClosed);
   PlugBackIn();
-  handOff.PumpUntil([] { return false; }, 700);
+  WatchIntervals();
   Locked([&] { EXPECT_EQ(Line("COM2").opens, 2); });
   EXPECT_FALSE(port->Active());
 }
@@ -960,7 +1013,7 @@ TEST_F(PortStates, ABarePtyNumberIsNeverWatchedAfterALoss) {
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
   EXPECT_FALSE(port->Watching());
   PlugBackIn();
-  Looks();
+  WatchIntervals();
   Locked([&] { EXPECT_EQ(Line().opens, 1); });
   EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
   // The operator's "OK" opens whatever the name is.

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/CountedLooks.h"
 #include "tests/support/MemoryStore.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
@@ -278,21 +280,40 @@ class SocatPair {
   pid_t pid_ = -1;
 };
 
-TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
-  char tmpl[] = "/tmp/tovik_socat_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  SocatPair pair(tmpl);
-  ASSERT_TRUE(pair.Start());
+std::string MadeFolder() {
+  char folder[] = "/tmp/tovik_socat_XXXXXX";
+  return mkdtemp(folder) ? folder : "";
+}
 
+// A port on the near end of a socat pair, its events and what it received.
+class PosixReconnect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(pair.Start());
+    port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
+    port.OnRxClusterEvent = [&](TSerialPort* p) { received += p->TakeNextCluster(); };
+    port.SetCommPort(pair.Near());
+  }
+  void TearDown() override {
+    port.SetActive(false);
+    pair.Stop();
+    rmdir(dir.c_str());
+  }
+  int Looks() const { return devices->looks; }
+
+  const std::string dir = MadeFolder();
+  SocatPair pair{dir};
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
   support::MemoryStore store;
+  support::CountedLooks* devices = new support::CountedLooks;  // the port's
+  TSerialPort port{std::unique_ptr<serial::DeviceFactory>(devices), clock, handOff, store};
   std::vector<serial::PortEvent::Kind> kinds;
   std::string received;
-  TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
-  port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
-  port.OnRxClusterEvent = [&](TSerialPort* p) { received += p->TakeNextCluster(); };
-  port.SetCommPort(pair.Near());
+};
+
+TEST_F(PosixReconnect, SocatLinkEndedAndMadeAgain) {
   port.SetBaudRate(57600);
   port.SetActive(true);
   ASSERT_TRUE(port.Active());
@@ -301,12 +322,14 @@ TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
   ASSERT_TRUE(handOff.PumpUntil([&] { return port.State() == serial::PortState::kLost; }));
   EXPECT_TRUE(port.Watching());
   EXPECT_FALSE(port.Active());
-  handOff.PumpUntil([] { return false; }, 300);  // the watch sees the link gone
+  const int lost = Looks();
+  // The watch sees the link gone.
+  ASSERT_TRUE(handOff.PumpUntil([&] { return Looks() > lost; }, support::kLineBoundMs));
 
   ASSERT_TRUE(pair.Start());
-  const auto back = std::chrono::steady_clock::now();
-  ASSERT_TRUE(handOff.PumpUntil([&] { return port.Active(); }, 3000));
-  EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(1000));
+  const int back = Looks();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port.Active(); }, support::kLineBoundMs));
+  EXPECT_LE(Looks(), back + 1);  // at the watch's next look
   EXPECT_EQ(port.BaudRate(), 57600u);
   EXPECT_EQ(kinds, (std::vector<serial::PortEvent::Kind>{serial::PortEvent::kOpened,
                                                          serial::PortEvent::kLost,
@@ -315,42 +338,25 @@ TEST(PosixReconnect, SocatLinkEndedAndMadeAgain) {
   // The returned line carries bytes both ways.
   const int far = open(pair.Far().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(far, 0);
-  ASSERT_EQ(write(far, "back", 4), 4);
+  ASSERT_TRUE(support::WriteAll(far, "back"));
   EXPECT_TRUE(handOff.PumpUntil([&] { return received == "back"; }));
   EXPECT_EQ(port.Send("out"), serial::SendBlock::kNone);
   EXPECT_EQ(support::ReadExactly(far, 3), "out");
   close(far);
-  port.SetActive(false);
-  pair.Stop();
-  rmdir(tmpl);
 }
 
 // socat ended and started again before the watch's first look: the link is made anew, so the
 // line is reopened without the name ever being seen missing.
-TEST(PosixReconnect, SocatBackBeforeAnyLook) {
-  char tmpl[] = "/tmp/tovik_socat_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  SocatPair pair(tmpl);
-  ASSERT_TRUE(pair.Start());
-  serial::SteadyClock clock;
-  support::PumpedHandOff handOff;
-  support::MemoryStore store;
-  std::vector<serial::PortEvent::Kind> kinds;
-  TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
-  port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
-  port.SetCommPort(pair.Near());
+TEST_F(PosixReconnect, SocatBackBeforeAnyLook) {
   port.SetActive(true);
   ASSERT_TRUE(port.Active());
   // Nothing is pumped meanwhile: the loss is taken only once the new link is there.
   pair.Stop();
   ASSERT_TRUE(pair.Start());
-  ASSERT_TRUE(handOff.PumpUntil([&] { return port.Active(); }, 3000));
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port.Active(); }, support::kLineBoundMs));
   EXPECT_EQ(kinds, (std::vector<serial::PortEvent::Kind>{serial::PortEvent::kOpened,
                                                          serial::PortEvent::kLost,
                                                          serial::PortEvent::kReturned}));
-  port.SetActive(false);
-  pair.Stop();
-  rmdir(tmpl);
 }
 
 // ---- a private devpts instance, where freed pty numbers are handed out again at once ----
@@ -405,12 +411,29 @@ struct PortOnPty {
   support::PumpedHandOff handOff;
   support::MemoryStore store;
   std::string received;
-  TSerialPort port{serial::MakeSystemDeviceFactory(), clock, handOff, store};
+  support::CountedLooks* devices = new support::CountedLooks;  // the port's
+  TSerialPort port{std::unique_ptr<serial::DeviceFactory>(devices), clock, handOff, store};
   PortOnPty() {
     port.OnRxClusterEvent = [this](TSerialPort* p) { received += p->TakeNextCluster(); };
   }
   bool Lost() {
-    return handOff.PumpUntil([&] { return port.State() == serial::PortState::kLost; }, 3000);
+    return handOff.PumpUntil([&] { return port.State() == serial::PortState::kLost; },
+                             support::kLineBoundMs);
+  }
+  // Lets the watch take three more looks: what a look would do, it has done.
+  bool Looks() {
+    const int from = devices->looks;
+    return handOff.PumpUntil([&] { return devices->looks >= from + 3; }, support::kLineBoundMs);
+  }
+  // Lets three watch intervals pass where the port has no watch, told by the looks of a second
+  // port that watches a name never there: a watch left running would have looked by then.
+  bool WatchIntervals() {
+    auto* looks = new support::CountedLooks;
+    TSerialPort beat{std::unique_ptr<serial::DeviceFactory>(looks), clock, handOff, store};
+    beat.SetCommPort("/tmp/tovik-no-such-line");
+    beat.SetActive(true);
+    return beat.Watching() &&
+           handOff.PumpUntil([&] { return looks->looks >= 3; }, support::kLineBoundMs);
   }
 };
 
@@ -429,11 +452,11 @@ TEST(PosixPrivateDevpts, AFreedPtyNumberIsNeverReopened) {
         out << "opened=" << p.port.Active();
         first.reset();
         out << " lost=" << p.Lost() << " watching=" << p.port.Watching();
-        p.handOff.PumpUntil([] { return false; }, 400);  // a watch would have seen it gone
-        support::PtyPair next;                           // another program's terminal
+        if (!p.WatchIntervals()) return std::string("no watch intervals");
+        support::PtyPair next;  // another program's terminal
         out << " same-number=" << (next.path() == number);
-        (void)!write(next.master(), "secret\r", 7);
-        p.handOff.PumpUntil([] { return false; }, 800);
+        (void)next.Write("secret\r");
+        if (!p.WatchIntervals()) return std::string("no watch intervals");
         out << " active=" << p.port.Active() << " read=" << p.received.size();
         return out.str();
       },
@@ -461,16 +484,18 @@ TEST(PosixPrivateDevpts, AStaleLinkIsNotReopenedALinkMadeAnewIs) {
         out << "opened=" << p.port.Active();
         first.reset();
         out << " lost=" << p.Lost() << " watching=" << p.port.Watching();
-        p.handOff.PumpUntil([] { return false; }, 400);  // the watch sees the link lead nowhere
+        if (!p.Looks()) return std::string("no looks");  // the link leads nowhere
         support::PtyPair next;
         out << " same-number=" << (next.path() == number);
-        p.handOff.PumpUntil([] { return false; }, 800);
+        if (!p.Looks()) return std::string("no looks");
         out << " stale-opened=" << p.port.Active();
         unlink(link.c_str());
         (void)!symlink(next.path().c_str(), link.c_str());
-        out << " anew-opened=" << p.handOff.PumpUntil([&] { return p.port.Active(); }, 3000);
-        (void)!write(next.master(), "back", 4);
-        out << " read=" << p.handOff.PumpUntil([&] { return p.received == "back"; }, 3000);
+        out << " anew-opened="
+            << p.handOff.PumpUntil([&] { return p.port.Active(); }, support::kLineBoundMs);
+        (void)next.Write("back");
+        out << " read="
+            << p.handOff.PumpUntil([&] { return p.received == "back"; }, support::kLineBoundMs);
         p.port.SetActive(false);
         unlink(link.c_str());
         rmdir(tmpl);

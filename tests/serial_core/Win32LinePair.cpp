@@ -16,6 +16,7 @@
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/CountedLooks.h"
 
 namespace linepair {
 namespace {
@@ -243,7 +244,8 @@ TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
   support::PumpedHandOff handOff;
   support::MemoryStore store;
   std::vector<int> kinds;
-  TSerialPort p(serial::MakeSystemDeviceFactory(), clock, handOff, store);
+  auto* devices = new support::CountedLooks;  // the port's
+  TSerialPort p(std::unique_ptr<serial::DeviceFactory>(devices), clock, handOff, store);
   p.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
   p.SetCommPort(port);
   p.SetActive(true);
@@ -252,12 +254,14 @@ TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
   socat.Stop();
   ASSERT_TRUE(handOff.PumpUntil([&] { return p.State() == serial::PortState::kLost; }));
   EXPECT_TRUE(p.Watching());
-  handOff.PumpUntil([] { return false; }, 400);  // the watch sees the name lead nowhere
+  const int lost = devices->looks;
+  // The watch sees the name lead nowhere.
+  ASSERT_TRUE(handOff.PumpUntil([&] { return devices->looks > lost; }, 20000));
 
   ASSERT_TRUE(socat.Start());
-  const auto back = std::chrono::steady_clock::now();
-  ASSERT_TRUE(handOff.PumpUntil([&] { return p.Active(); }, 3000));
-  EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(1000));
+  const int back = devices->looks;
+  ASSERT_TRUE(handOff.PumpUntil([&] { return p.Active(); }, 20000));
+  EXPECT_LE(devices->looks, back + 1);  // at the watch's next look
   EXPECT_EQ(kinds, (std::vector<int>{serial::PortEvent::kOpened, serial::PortEvent::kLost,
                                      serial::PortEvent::kReturned}));
   p.SetActive(false);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "serial/core/HandOff.h"
@@ -39,6 +40,14 @@ class PumpedHandOff : public serial::HandOff {
       // Short waits: done() may also turn on something other than a post.
       cv_.wait_for(lk, std::chrono::milliseconds(2), [&] { return !posted_.empty(); });
     }
+  }
+
+  // Runs everything posted before this call, whatever the clock: checking afterwards that
+  // something did not come is then an ordering, not a guess at how long it might take.
+  bool PumpPostedSoFar(int limitMs = 5000) {
+    auto marked = std::make_shared<std::atomic<bool>>(false);
+    Post([marked] { *marked = true; });
+    return PumpUntil([&] { return marked->load(); }, limitMs);
   }
 
   void RunPosted() {
