@@ -24,9 +24,9 @@
 
 namespace {
 
-// The port's close may wait this long for the worker; the rest is slack for a loaded machine.
-constexpr qint64 kCloseBoundMs = 1125;
-constexpr qint64 kSlackMs = 875;
+// Far above any end that does not wait on the line; below the watchdog's, so that a slow end is
+// told as such.
+constexpr qint64 kEndBoundMs = 10000;
 constexpr int kRounds = 20;
 
 // A pty pair whose peer writes to the master as fast as the line takes it until stopped.
@@ -177,8 +177,11 @@ void TestExit::closeWhileReceiving() {
     QVERIFY(closing.isValid());
     DestroyWindows();
     const qint64 spent = closing.elapsed();
-    QVERIFY2(spent < kCloseBoundMs + kSlackMs,
+    QVERIFY2(spent < kEndBoundMs,
              qPrintable(QStringLiteral("round %1: the end took %2 ms").arg(round).arg(spent)));
+    // The program let go of the line, though its peer still floods it.
+    QVERIFY2(support::LineFree(peer.path().toStdString()),
+             qPrintable(QStringLiteral("round %1: the line is held").arg(round)));
     QCOMPARE(eventsWhileClosed, 0);
 
     // Clusters posted before the close must find nothing to run into; the peer keeps writing

@@ -10,6 +10,7 @@
 #include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
+#include "tests/support/qt/Waits.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -688,7 +689,8 @@ void TestMainWindow::twoPressesOneFrame() {
   QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
   QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
   waitForTick();
-  QTest::qWait(20);  // a second tick, if one were armed, would come now
+  // A second tick, were one armed, would be due well before this.
+  QVERIFY(support::qt::PastTimersDueWithin(50));
   QCOMPARE(LineCount(), size_t(2));
   QCOMPARE(Form1->SendCounter, 1);
 }
@@ -885,14 +887,20 @@ void TestMainWindow::portLinesTellEachEventOnce() {
   QVERIFY(port.Active());
   pty.hangUp();
   QTRY_COMPARE(port.State(), serial::PortState::kLost);
-  QTest::qWait(300);  // nothing more while it stays away
-  QCOMPARE(texts(),
-           (QStringList{"otwarty " + line + " 9600 8N1",
-                        "utracony " + line + " (urzadzenie zniklo); czekam na jego powrot"}));
   QCOMPARE(Form1->PortStatus->text(),
            "Port " + line + "   9600 8N1   utracony, czekam na powrot urzadzenia");
+  // Nothing more while it stays away: its return, made after, is the next line.
+  PtyLine back;
+  QVERIFY(QFile::remove(line));
+  QVERIFY(QFile::link(back.path(), line));
+  QTRY_VERIFY_WITH_TIMEOUT(port.Active(), 20000);
+  QCOMPARE(texts(), (QStringList{"otwarty " + line + " 9600 8N1",
+                                 "utracony " + line + " (urzadzenie zniklo); czekam na jego powrot",
+                                 "urzadzenie jest, otwarty " + line + " 9600 8N1"}));
+  back.hangUp();
+  QTRY_COMPARE(port.State(), serial::PortState::kLost);
   port.SetActive(false);
-  QCOMPARE(texts().size(), 2);  // it was not open: no closing line
+  QCOMPARE(texts().size(), 4);  // it was not open: no closing line
   QVERIFY(closer.boxes.isEmpty());
 }
 

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include "monitor/Headers.h"
 #include "monitor/HexDump.h"
 #include "monitor/Terminal.h"
+#include "tests/support/qt/Waits.h"
 
 namespace {
 
@@ -77,6 +77,12 @@ bool Blank(const QImage& image) {
 QPoint LeftOf(const TerminalView& view, std::size_t row, std::size_t column) {
   const QRect cell = view.CellRect(row, column);
   return QPoint(cell.left() + 1, cell.center().y());
+}
+
+// What the view was to draw of its own accord, it has drawn: a refresh is never armed further
+// off than a flood's interval.
+bool PastAnyRefresh() {
+  return support::qt::PastTimersDueWithin(500);
 }
 
 void AppendReceived(TerminalLines& lines, const QByteArray& data) {
@@ -436,45 +442,37 @@ void TestTerminalWindow::selectionIsDrawn() {
   QVERIFY(CellImage(view, 0, 3).pixelColor(0, 0) != highlight);
 }
 
-// Drawing happens at display rate while records flow, never while nothing changes or the window
-// is hidden.
+// Drawing happens only on change: never while nothing changes or the window is hidden, and a
+// burst of records is drawn at one refresh however many it holds. How often a flow is drawn
+// each second is bench_terminal_refresh's figure.
 void TestTerminalWindow::refreshesOnlyOnChange() {
   TerminalView& view = Shown();
   TerminalLines& lines = view.Lines();
   AppendReceived(lines, "a");
   QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
-  QTest::qWait(100);
+  QVERIFY(PastAnyRefresh());
   std::uint64_t paints = view.Paints();
-  QTest::qWait(300);
+  QVERIFY(PastAnyRefresh());
   QCOMPARE(view.Paints(), paints);
 
-  QElapsedTimer flow;
-  flow.start();
-  while (flow.elapsed() < 600) {
-    AppendReceived(lines, "b");
-    QTest::qWait(2);
-  }
-  const std::uint64_t drawn = view.Paints() - paints;
-  QVERIFY2(drawn >= 3 && drawn <= 600 / 33 + 4, qPrintable(QString::number(drawn)));
-
-  // Whole screens between refreshes: half as many.
-  paints = view.Paints();
-  flow.restart();
-  while (flow.elapsed() < 800) {
-    AppendReceived(lines, QByteArray(600, 'f'));
-    QTest::qWait(2);
-  }
-  const std::uint64_t flooded = view.Paints() - paints;
-  QVERIFY2(flooded >= 3 && flooded <= 800 / 70 + 3, qPrintable(QString::number(flooded)));
+  // Records that come between two turns of the event loop.
+  for (int i = 0; i < 300; ++i) AppendReceived(lines, "b");
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
+  QVERIFY(PastAnyRefresh());
+  QCOMPARE(view.Paints(), paints + 1);
 
   window_->hide();
-  QTest::qWait(100);
+  QVERIFY(PastAnyRefresh());
   paints = view.Paints();
   for (int i = 0; i < 50; ++i) {
     AppendReceived(lines, "c");
-    QTest::qWait(5);
+    QCoreApplication::processEvents();
   }
+  QVERIFY(PastAnyRefresh());
   QCOMPARE(view.Paints(), paints);
+  // Shown again, it draws what came meanwhile.
+  Shown();
+  QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
 }
 
 // Refreshes move what is already drawn and draw only new rows; the window must still show what
@@ -483,14 +481,13 @@ void TestTerminalWindow::scrolledPixelsMatchFullPaint() {
   TerminalView& view = Shown();
   view.setFocus();
   TerminalLines& lines = view.Lines();
-  QElapsedTimer flow;
-  flow.start();
-  for (int i = 0; flow.elapsed() < 700; ++i) {
+  // Records of many sizes, at uneven moments between refreshes.
+  for (int i = 0; i < 100; ++i) {
     AppendReceived(lines, QByteArray(1 + (i * 37) % 90, char('A' + i % 26)));
     QTest::qWait(3 + i % 11);
   }
   QTRY_COMPARE(ShownRows(view), ExpectedRows(lines));
-  QTest::qWait(100);
+  QVERIFY(PastAnyRefresh());
   const QPoint at = view.viewport()->mapTo(window_.get(), QPoint(0, 0));
   const QImage onScreen = window_->screen()
                               ->grabWindow(window_->winId())

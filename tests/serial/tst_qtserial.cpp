@@ -1,12 +1,11 @@
 // The port component with its Qt parts: clusters reach the GUI thread also inside a message
 // box, closing releases a waiting hand-off, and the settings round-trip through QSettings.
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
@@ -76,17 +75,15 @@ class TestQtSerial : public QObject {
     port.SetActive(true);
     WriteToLine("held");
     // The worker hands the cluster over and waits; this thread runs no events meanwhile.
-    int waiting = 1;
-    for (int i = 0; i < 1000 && waiting > 0; ++i) {
-      int fd = open(slave_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-      ioctl(fd, FIONREAD, &waiting);
-      close(fd);
-      QThread::msleep(1);
-    }
-    QElapsedTimer t;
-    t.start();
+    const int view = open(slave_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(view >= 0);
+    QDeadlineTimer bound(support::kLineBoundMs);
+    while (!support::SlaveHoldsNothing(view) && !bound.hasExpired()) QThread::msleep(1);
+    close(view);
+    QVERIFY(!bound.hasExpired());
     port.SetActive(false);
-    QVERIFY(t.elapsed() < 1125);
+    // Released, the worker let go before closing returned: nothing holds the line.
+    QVERIFY(support::LineFree(slave_));
     QCoreApplication::processEvents();
     QCOMPARE(events, 0);
     QCOMPARE(port.NextClusterSize(), -1);

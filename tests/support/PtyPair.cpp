@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -132,6 +133,14 @@ bool SlaveHoldsNothing(int view) {
   if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) return false;
   int waiting = 0;
   return ioctl(view, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+bool LineFree(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);  // the lock goes with it
+  return free;
 }
 
 }  // namespace support

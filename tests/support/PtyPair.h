@@ -82,4 +82,7 @@ class PtyPair {
 // polling the slave runs that work first.
 bool SlaveHoldsNothing(int view);
 
+// True when no program holds the line at path: it opens, and nobody has it locked.
+bool LineFree(const std::string& path);
+
 }  // namespace support

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 namespace support::qt {
 
@@ -19,6 +20,13 @@ bool WaitFor(const std::function<bool()>& done, int boundMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+bool PastTimersDueWithin(int ms) {
+  QTimer marker;
+  marker.setSingleShot(true);
+  marker.start(ms);
+  return WaitFor([&] { return !marker.isActive(); });
 }
 
 }  // namespace support::qt

@@ -15,4 +15,9 @@ bool Pump();
 // against a hang, not a measurement.
 bool WaitFor(const std::function<bool()>& done, int boundMs = kLineBoundMs);
 
+// Runs the event loop until a timer started now with the interval ms has fired. Timers fire in
+// the order they are due, so every timer due sooner has fired by then: checking afterwards
+// that such a timer did nothing is an ordering, not a guess at how long it might take.
+bool PastTimersDueWithin(int ms);
+
 }  // namespace support::qt
