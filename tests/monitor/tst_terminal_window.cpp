@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTest>
+#include <QtMath>
 #include <memory>
 #include <string>
 
@@ -23,8 +23,9 @@ std::string_view Bytes(const QByteArray& data) {
   return std::string_view(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
+// The program's own conversion: Qt for Windows has no code page 1250 decoder of its own.
 QString Decoded(std::string_view bytes) {
-  return QStringDecoder("windows-1250")(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+  return FromCp1250(bytes);
 }
 
 // What the memo is expected to draw for the lines now in the list, row by row: every byte one
@@ -173,7 +174,10 @@ void TestTerminalWindow::designedWindow() {
   // width the list counts with is the one the shown view really has.
   const int hiddenWidth = w.Terminal->Lines().WidthInChars();
   QVERIFY2(hiddenWidth >= 67, qPrintable(QString::number(hiddenWidth)));
-  QCOMPARE(hiddenWidth, TerminalLines::kDesignedWidthInChars);
+  // The designed width is Courier New's, 7.8 pixels a character; where the system rounds each
+  // advance to whole pixels (Windows' GDI: 8) as many fewer fit.
+  const qreal pitch = QFontMetricsF(w.Terminal->font()).horizontalAdvance(QLatin1Char('0'));
+  QCOMPARE(hiddenWidth, qRound(TerminalLines::kDesignedWidthInChars * 7.8 / pitch));
   Shown();
   QCOMPARE(w.Terminal->Lines().WidthInChars(), hiddenWidth);
 }
@@ -186,7 +190,11 @@ void TestTerminalWindow::memoFollowsWindowSize() {
   w.resize(330, 400);
   QTRY_COMPARE(w.Terminal->geometry(), QRect(0, 0, 330, 400));
   QVERIFY(w.Terminal->Lines().WidthInChars() < before / 2 + 1);
-  QVERIFY(w.Terminal->VisibleRows() > 20);
+  // As many whole rows as the font's line spacing fits: the stand-in of a missing Courier New
+  // (under Wine) is taller than Liberation Mono.
+  const int rowHeight = qCeil(QFontMetricsF(w.Terminal->font()).lineSpacing());
+  QCOMPARE(int(w.Terminal->VisibleRows()), w.Terminal->viewport()->height() / rowHeight);
+  QVERIFY(w.Terminal->VisibleRows() > 15);
 }
 
 void TestTerminalWindow::showsRecordsDecoded() {
@@ -323,7 +331,7 @@ void TestTerminalWindow::copyGivesTheLines() {
   QByteArray expected = QByteArray(lines.Text().data(), qsizetype(lines.Text().size()));
   expected.chop(1);
   // Spaces as spaces and control bytes as 127, as the lines hold them.
-  QCOMPARE(copied, QStringDecoder("windows-1250")(expected).operator QString());
+  QCOMPARE(copied, Decoded(Bytes(expected)));
 }
 
 // No byte changes on its way to the clipboard, and a wrapped line copies as one line.
