@@ -2,10 +2,10 @@
 #include <QClipboard>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStringEncoder>
 #include <QTextBlock>
 #include <QtTest>
 
+#include "common/QtText.h"
 #include "help/Pomoc.h"
 
 class TestPomoc : public QObject {
@@ -53,10 +53,7 @@ class TestPomoc : public QObject {
     QCOMPARE(window_->Pomoc->document()->blockCount(), 96);
     // The whole text must survive the trip to code page 1250, in which the program keeps it.
     const QString all = window_->Pomoc->toPlainText();
-    QStringEncoder encoder("windows-1250");
-    const QByteArray ansi = encoder.encode(all);
-    QVERIFY(!encoder.hasError());
-    QCOMPARE(QStringDecoder("windows-1250").decode(ansi), all);
+    QCOMPARE(FromCp1250(ToCp1250(all)), all);
     QVERIFY(!all.contains(u'?'));
   }
 
