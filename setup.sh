@@ -126,6 +126,8 @@ counts=$(awk '
   /^package check [a-z0-9-]+: FAILED/ { fail += 1 }
   /^installer check .*: passed$/ { pass += 1 }
   /^installer check .*: FAILED$/ { fail += 1 }
+  /^wine test [a-z0-9_]+: passed$/ { pass += 1 }
+  /^wine test [a-z0-9_]+: FAILED/ { fail += 1 }
   END { printf "%d %d", pass, fail }' "$log")
 read -r passed failed <<<"$counts"
 [ "$failed" -eq 0 ] || status=1

@@ -1,19 +1,52 @@
 #!/usr/bin/env bash
 # The whole program for Windows, a stage of the test command: cross-built against the Qt toolkit
-# from the archive (never built from source here: that takes an hour), then the installer used
-# under Wine (run-installer.sh). Needs the Linux build's tovik-display (build/). Exits non-zero
-# when anything fails; a build that fails is one counted check.
+# from the archive (never built from source here: that takes an hour), the installer used under
+# Wine (run-installer.sh), then the widget tests cross-built and run under Wine, each with the
+# windows platform plugin on the stage's own X server. Needs the Linux build's tovik-display
+# (build/). Exits non-zero when anything fails; a build that fails is one counted check, each
+# widget test another.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+build=${TOVIK_WINDOWS_BUILD:-$root/build-windows}
 export TOVIK_JOBS=${TOVIK_JOBS:-2}
 
-if ! TOVIK_QT_SOURCE=no bash "$root/packaging/windows/build.sh"; then
+# Folder under tests/ and executable.
+widget_tests=(monitor/tst_terminal_window monitor/tst_terminal_grid display/tst_display_face help/tst_pomoc
+  serial/tst_commportlist composer/tst_appshell composer/tst_composer_core serial/tst_modemtally)
+
+if ! TOVIK_QT_SOURCE=no bash "$root/packaging/windows/build.sh" "${widget_tests[@]#*/}"; then
   echo "The Windows cross-build failed; without ../shared/windows-qt/qt6-mingw-6.4.2.tar.xz beside"
   echo "the work tree, run packaging/windows/get-qt.sh --source once (about an hour on two cores)."
   echo "installer check cross-build: FAILED"
   exit 1
 fi
 echo "installer check cross-build: passed"
-bash "$here/run-installer.sh"
+status=0
+bash "$here/run-installer.sh" || status=1
+
+echo "== widget tests under Wine"
+source "$here/wine-env.sh"
+wine_env_begin
+wine_env_display
+wine_env_prefix
+qt=$(TOVIK_QT_SOURCE=no bash "$root/packaging/windows/get-qt.sh" 2>/dev/null | tail -1)
+# The toolkit's DLLs and the C++ runtime it links, found where they are instead of copied.
+export WINEPATH="Z:$qt/bin;Z:/usr/lib/gcc/x86_64-w64-mingw32/12-posix;Z:/usr/x86_64-w64-mingw32/lib"
+export QT_PLUGIN_PATH="Z:$qt/plugins" QT_QPA_PLATFORM=windows
+for test in "${widget_tests[@]}"; do
+  name=${test#*/}
+  out="$wine_work/$name.txt"
+  # Qt sends a test's output to the debugger when there is no console: to a file, then shown.
+  code=0
+  timeout 900 wine "$build/tests/$test.exe" -o "Z:$out,txt" >"$wine_work/$name.log" 2>&1 || code=$?
+  cat "$out" 2>/dev/null || cat "$wine_work/$name.log"
+  if [ "$code" -eq 0 ] && grep -q '^Totals: [0-9]* passed, 0 failed' "$out"; then
+    echo "wine test $name: passed"
+  else
+    echo "wine test $name: FAILED (exit $code)"
+    status=1
+  fi
+done
+exit $status
