@@ -11,33 +11,18 @@ version=$(sed -n 's/^project(Tovik VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists
 installer=$root/build-windows/tovik-$version-win64.exe
 linux_tovik=$root/build/composer/tovik
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  set +e
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$root/tests/windows/wine-env.sh"
+wine_env_begin
+work=$wine_work
+wine_env_display
+wine_env_prefix
 export XDG_CONFIG_HOME="$work/config"
-wineboot -i >/dev/null 2>&1
 wine "$installer" /S
 wineserver -w
 program_files="$WINEPREFIX/drive_c/Program Files/Tovik"
 
-socat pty,raw,echo=0,link="$work/line" pty,raw,echo=0,link="$work/peer" &
-pids+=($!)
-for _ in $(seq 100); do [ -e "$work/line" ] && break; sleep 0.05; done
-ln -sf "$(readlink -f "$work/line")" "$WINEPREFIX/dosdevices/com47"
+wine_env_pair line peer
+wine_env_com 47 "$work/line"
 # Wine's own processes stay up between starts, as on a desktop where Windows is already running.
 wineserver -p
 

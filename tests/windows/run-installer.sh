@@ -15,17 +15,9 @@ version=$(sed -n 's/^project(Tovik VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists
 installer=$windows/tovik-$version-win64.exe
 triple=x86_64-w64-mingw32
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  set +e
-  # Wine first, so that no hang-up of a pty it holds reaches wineserver.
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/wine-env.sh"
+wine_env_begin
+work=$wine_work
 
 failures=0
 check() {  # check WHAT COMMAND...: one assertion
@@ -47,16 +39,8 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
   done
 }
 
-# A virtual X server of the test's own, on a display number it picks itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for 30 test -s "$work/display"
-export DISPLAY=:$(cat "$work/display")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wine_env_display
+wine_env_prefix
 
 program_files="$WINEPREFIX/drive_c/Program Files/Tovik"
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tovik"
@@ -104,21 +88,19 @@ check "--version printed on redirected output" \
   grep -qx "Tovik $version" <(wine "$program_files/tovik.exe" --version 2>/dev/null | tr -d '\r')
 
 # COM47 leads to one end of a pty pair; the display reads the other.
-socat pty,raw,echo=0,link="$work/com" pty,raw,echo=0,link="$work/far" &
-pids+=($!)
-wait_for 10 test -e "$work/com" -a -e "$work/far"
-ln -sf "$(readlink -f "$work/com")" "$WINEPREFIX/dosdevices/com47"
+wine_env_pair com far
+wine_env_com 47 "$work/com"
 QT_QPA_PLATFORM=offscreen "$linux/display/tovik-display" --port "$work/far" --print --no-window \
   >"$work/display.out" 2>&1 &
 display=$!
-pids+=($display)
+wine_env_track "$display"
 wait_for 30 grep -q '^line=' "$work/display.out"
 
 tovik_pid=
 start_tovik() {
   wine "$program_files/tovik.exe" --port COM47 >>"$work/tovik.out" 2>&1 &
   tovik_pid=$!
-  pids+=($tovik_pid)
+  wine_env_track "$tovik_pid"
   wait_for 300 main_window >/dev/null
 }
 main_window() { xdotool search --onlyvisible --name '^ZTR/ZTB komunikator$' 2>/dev/null | head -1 | grep .; }

@@ -14,32 +14,17 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DTOVIK_CORE_ONLY=ON -DTOVIK_BUILD_BENCH=OFF >/dev/null
 ninja -C "$build" -j"$jobs" common_tests serial_core_tests windows_tests windows_version_tests windows_versioninfo_tests
 
-work=$(mktemp -d)
-socats=()
-cleanup() {
-  set +e
-  # Wine first: a pty it opened can be wineserver's controlling terminal, and the hang-up of
-  # its master would make wineserver dump its objects.
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  for pid in "${socats[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${socats[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$here/wine-env.sh"
+wine_env_begin
+work=$wine_work
 unset DISPLAY WAYLAND_DISPLAY
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wine_env_prefix
 
 # One socat pair per two COM ports; numbers above 32, which Wine's mount manager leaves alone.
 pair() {  # pair N: COM<N> and COM<N+1>
-  local a="$work/tty$1" b="$work/tty$(($1 + 1))"
-  socat pty,raw,echo=0,link="$a" pty,raw,echo=0,link="$b" &
-  socats+=($!)
-  for _ in $(seq 100); do [ -e "$a" ] && [ -e "$b" ] && break; sleep 0.05; done
-  ln -sf "$(readlink -f "$a")" "$WINEPREFIX/dosdevices/com$1"
-  ln -sf "$(readlink -f "$b")" "$WINEPREFIX/dosdevices/com$(($1 + 1))"
+  wine_env_pair "tty$1" "tty$(($1 + 1))"
+  wine_env_com "$1" "$work/tty$1"
+  wine_env_com "$(($1 + 1))" "$work/tty$(($1 + 1))"
 }
 pair 40
 pair 42
@@ -48,7 +33,7 @@ pair 42
 line_pairs=
 for n in $(seq 50 2 78); do
   pair "$n"
-  line_pairs+="COM$n,COM$((n + 1)),${socats[-1]},$(readlink -f "$work/tty$n");"
+  line_pairs+="COM$n,COM$((n + 1)),$wine_env_pid,$(readlink -f "$work/tty$n");"
 done
 # A port whose link the reconnect test's own socat makes, ends and makes again: mapped to the
 # link path itself, so that it leads to whichever pty the link names at the time.
