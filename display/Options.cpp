@@ -69,22 +69,15 @@ const std::map<std::string, ValueRule>& ValueRules() {
        }},
       {"--parity",
        [](const std::string& v, Options& o) {
-         static const char* const names[] = {"none", "odd", "even", "mark", "space"};
-         for (uint8_t i = 0; i < 5; ++i)
-           if (v == names[i]) return (o.line.parityType = i), true;
+         for (const serial::ParityName& name : serial::kParityNames)
+           if (v == name.word) return (o.line.parityType = name.code), true;
          return false;
        }},
       {"--stop-bits",
        [](const std::string& v, Options& o) {
-         if (v == "1")
-           o.line.stopBits = 0;
-         else if (v == "1.5")
-           o.line.stopBits = 1;
-         else if (v == "2")
-           o.line.stopBits = 2;
-         else
-           return false;
-         return true;
+         for (const serial::StopBitsName& name : serial::kStopBitsNames)
+           if (v == name.text) return (o.line.stopBits = name.code), true;
+         return false;
        }},
       {"--start", [](const std::string& v,
                      Options& o) { return ByteOrOff(v, o.format.startOn, o.format.start); }},

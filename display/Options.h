@@ -17,8 +17,8 @@ inline constexpr char kDefaultLink[] = "tovik-display";
 struct LineSettings {
   uint32_t baud = serial::defaults::kBaudRate;
   uint8_t dataBits = serial::defaults::kDataBits;
-  uint8_t parityType = serial::defaults::kParityType;
-  uint8_t stopBits = serial::defaults::kStopBits;
+  serial::Parity parityType = serial::defaults::kParityType;
+  serial::StopBits stopBits = serial::defaults::kStopBits;
 };
 
 struct Options {

@@ -53,14 +53,14 @@ void ControlLinesPanel::PortEvent(const serial::PortEvent& event) {
 void ControlLinesPanel::Refresh() {
   if (!port_) return;
   const bool open = port_->State() == serial::PortState::kOpen;
-  const int32_t flow = port_->FlowControl();
+  const serial::Flow flow = port_->FlowControl();
   auto follow = [&](QCheckBox* box, serial::ControlLine line, bool on, bool owned) {
     box->setChecked(on);
     box->setEnabled(!owned);
     box->setToolTip(owned ? FromCp1250(serial::OwnedByFlowWords(line)) : QString());
   };
-  follow(DtrSwitch, serial::ControlLine::kDtr, port_->DTRState(), serial::FlowOwnsDtr(flow));
-  follow(RtsSwitch, serial::ControlLine::kRts, port_->RTSState(), serial::FlowOwnsRts(flow));
+  follow(DtrSwitch, serial::ControlLine::kDtr, port_->DTRState(), flow.DtrHandshake());
+  follow(RtsSwitch, serial::ControlLine::kRts, port_->RTSState(), flow.RtsHandshake());
   BreakBtn->setEnabled(open && !port_->BREAKState());
   ShowLamps();
 }

@@ -50,31 +50,18 @@ std::string StateWords(const TSerialPort& port) {
 
 }  // namespace
 
-std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, uint8_t parityType, uint8_t stopBits,
-                          int32_t flowControl) {
-  static constexpr char kParity[] = "NOEMS";  // by kParityNone to kParitySpace
+std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, Parity parityType, StopBits stopBits,
+                          Flow flowControl) {
   std::string out = std::to_string(baudRate) + ' ' + std::to_string(dataBits);
-  out += parityType <= kParitySpace ? kParity[parityType] : '?';
-  out += stopBits == kStopBitsOne          ? "1"
-         : stopBits == kStopBitsOneAndHalf ? "1.5"
-         : stopBits == kStopBitsTwo        ? "2"
-                                           : "?";
-  switch (flowControl) {
-    case kFlowNone:
-      break;
-    case kFlowRtsCts:
-      out += " RTS/CTS";
-      break;
-    case kFlowXonXoff:
-      out += " XON/XOFF";
-      break;
-    case kFlowDsrDtr:
-      out += " DSR/DTR";
-      break;
-    default:
-      out += " przeplyw " + std::to_string(flowControl);
-      break;
-  }
+  const ParityName* parity = NameOf(kParityNames, parityType);
+  out += parity ? parity->letter : '?';
+  const StopBitsName* stop = NameOf(kStopBitsNames, stopBits);
+  out += stop ? stop->text : "?";
+  const FlowName* flow = NameOf(kFlowNames, flowControl);
+  if (!flow)
+    out += " przeplyw " + std::to_string(flowControl.Bits());
+  else if (!flow->text.empty())
+    out += ' ' + std::string(flow->text);
   return out;
 }
 
@@ -158,7 +145,8 @@ std::string RefusalWords(const TSerialPort& port, Refused refused) {
   };
   name(Refused::kDataBits, Number(port.DataBits()) + " bity danych");
   name(Refused::kStopBits, "1,5 bitu stopu");
-  name(Refused::kFlow, "sterowanie przeplywem DSR-DTR");
+  name(Refused::kFlow,
+       "sterowanie przeplywem " + std::string(NameOf(kFlowNames, Flow::kDsrDtr)->item));
   name(Refused::kBaudRate, "predkosc " + Number(port.BaudRate()));
   std::string out;
   if (!parts.empty())
@@ -234,7 +222,7 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
       return "wysylanie [" + Number(e.sendTag) + "] przekroczylo czas: wyszlo " +
              Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";
     case PortEvent::kControlRefused:
-      return std::string(e.control == ControlLine::kDtr ? "DTR" : "RTS") + ": " + name +
+      return std::string(ControlLineName(e.control)) + ": " + name +
              " nie ma tej linii sterujacej; stan zapamietany";
     case PortEvent::kBreakEnded:
       return "koniec przerwania (break) na " + name;
@@ -282,8 +270,9 @@ std::string BreakWords(uint32_t ms) {
 }
 
 std::string OwnedByFlowWords(ControlLine line) {
-  return line == ControlLine::kDtr ? "DTR prowadzi teraz sterowanie przeplywem DSR/DTR"
-                                   : "RTS prowadzi teraz sterowanie przeplywem RTS/CTS";
+  const Flow flow = line == ControlLine::kDtr ? Flow::kDsrDtr : Flow::kRtsCts;
+  return std::string(ControlLineName(line)) + " prowadzi teraz sterowanie przeplywem " +
+         std::string(NameOf(kFlowNames, flow)->text);
 }
 
 std::string NotSentWords(SendBlock block) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/core/LineCodes.h"
 #include "serial/core/PortState.h"
 
 class TSerialPort;
@@ -16,8 +17,8 @@ struct LineSettings;
 
 // The line settings in the usual short form: "115200 8N1", "9600 7E1.5", then the flow
 // control when there is one ("19200 8N1 RTS/CTS").
-std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, uint8_t parityType, uint8_t stopBits,
-                          int32_t flowControl);
+std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, Parity parityType, StopBits stopBits,
+                          Flow flowControl);
 std::string ShortSettings(const LineSettings& line);
 std::string ShortSettings(const TSerialPort& port);
 

@@ -2,7 +2,8 @@
 
 #include <QLineEdit>
 #include <QScopeGuard>
-#include <array>
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 #include "common/ErrorBox.h"
@@ -16,27 +17,51 @@
 
 namespace {
 
-// CBFlow's items by index.
-constexpr std::array<int32_t, 4> kFlowCodes = {kFlowNone, kFlowXonXoff, kFlowRtsCts, kFlowDsrDtr};
+namespace defaults = serial::defaults;
 
-constexpr int kPortFallback = 1;  // "COM2"
-constexpr int kBaudFallback = 6;  // "9600"
-constexpr int kDataFallback = 4;  // "8 Bit"
-
-uint32_t BaudOf(const QString& item) {
-  const std::optional<int64_t> value = ReadInteger(ToCp1250(item), kInt32Pattern);
-  return value ? uint32_t(*value) : serial::defaults::kBaudRate;
+// The number a list's item carries for a setting's value.
+int Number(serial::Parity code) {
+  return int(code);
+}
+int Number(serial::StopBits code) {
+  return int(code);
+}
+int Number(serial::Flow code) {
+  return code.Bits();
 }
 
-void SelectText(QComboBox* list, const QString& text, int fallback) {
+// Each named code's item, found by its text, carries the code.
+template <class Names>
+void GiveCodes(QComboBox* list, const Names& names) {
+  for (const auto& name : names) {
+    const int index = list->findText(FromCp1250(name.item), Qt::MatchExactly);
+    if (index >= 0) list->setItemData(index, Number(name.code));
+  }
+}
+
+// The number an item's text begins with ("9600", "8 Bit").
+void GiveNumbers(QComboBox* list) {
+  for (int i = 0; i < list->count(); ++i) {
+    const std::optional<int64_t> value =
+        ReadInteger(ToCp1250(list->itemText(i).section(u' ', 0, 0)), RangeOf<int32_t>());
+    if (value) list->setItemData(i, int(*value));
+  }
+}
+
+// A value the list does not hold shows as the default, so that "OK" never writes a value the
+// list does not offer.
+void SelectText(QComboBox* list, const QString& text, const QString& fallback) {
   const int index = list->findText(text, Qt::MatchFixedString);
-  list->setCurrentIndex(index >= 0 ? index : fallback);
+  list->setCurrentIndex(index >= 0 ? index : list->findText(fallback, Qt::MatchFixedString));
+}
+void SelectData(QComboBox* list, int value, int fallback) {
+  const int index = list->findData(value);
+  list->setCurrentIndex(index >= 0 ? index : list->findData(fallback));
 }
 
-// A value the list does not hold would leave it without a selection, and "OK" would then
-// write 255 into the one-byte property.
-void SelectIndex(QComboBox* list, int index) {
-  list->setCurrentIndex(index >= 0 && index < list->count() ? index : 0);
+int SelectedData(const QComboBox* list, int fallback) {
+  const QVariant data = list->currentData();
+  return data.isValid() ? data.toInt() : fallback;
 }
 
 }  // namespace
@@ -59,6 +84,11 @@ TSerialBasicDLG::TSerialBasicDLG(QWidget* parent, PortNameSource ports)
     // Inline completion would silently extend a typed path to another device's.
     ui->CBPort->setCompleter(nullptr);
   }
+  GiveNumbers(ui->CBBaud);
+  GiveNumbers(ui->CBData);
+  GiveCodes(ui->CBStop, serial::kStopBitsNames);
+  GiveCodes(ui->CBParity, serial::kParityNames);
+  GiveCodes(ui->CBFlow, serial::kFlowNames);
   connect(ui->Button1, &QPushButton::clicked, this, &TSerialBasicDLG::Button1Click);
   FormCreate();
 }
@@ -95,17 +125,16 @@ void TSerialBasicDLG::PortToDialog(TSerialPort& port) {
     ui->CBPort->setItemData(i, found != descriptions.cend() ? QVariant(*found) : QVariant(),
                             Qt::ToolTipRole);
   }
-  SelectText(ui->CBPort, name, kPortFallback);
+  SelectText(ui->CBPort, name, QString::fromLatin1(defaults::kCommPort));
   // A long path shows its start, where it differs from the others.
   if (QLineEdit* typed = ui->CBPort->lineEdit()) typed->setCursorPosition(0);
-  SelectText(ui->CBBaud, QString::number(port.BaudRate()), kBaudFallback);
-  SelectText(ui->CBData, QString::number(port.DataBits()) + QStringLiteral(" Bit"), kDataFallback);
-  SelectIndex(ui->CBStop, port.StopBits());
-  SelectIndex(ui->CBParity, port.ParityType());
-  int flow = 0;
-  for (int i = 0; i < int(kFlowCodes.size()); ++i)
-    if (kFlowCodes[i] == port.FlowControl()) flow = i;
-  ui->CBFlow->setCurrentIndex(flow);
+  // A rate past the int range is no item's: the comparison must not wrap it onto one.
+  SelectData(ui->CBBaud, int(std::min<uint32_t>(port.BaudRate(), INT_MAX)),
+             int(defaults::kBaudRate));
+  SelectData(ui->CBData, port.DataBits(), defaults::kDataBits);
+  SelectData(ui->CBStop, Number(port.StopBits()), Number(defaults::kStopBits));
+  SelectData(ui->CBParity, Number(port.ParityType()), Number(defaults::kParityType));
+  SelectData(ui->CBFlow, Number(port.FlowControl()), Number(defaults::kFlowControl));
 }
 
 void TSerialBasicDLG::accept() {
@@ -119,14 +148,11 @@ void TSerialBasicDLG::accept() {
 
 void TSerialBasicDLG::DialogToPort(TSerialPort& port) {
   port.SetCommPort(ToCp1250(ui->CBPort->currentText()));
-  port.SetBaudRate(BaudOf(ui->CBBaud->currentText()));
-  const QString data = ui->CBData->currentText();
-  port.SetDataBits(!data.isEmpty() && data[0].isDigit() ? uint8_t(data[0].digitValue())
-                                                        : serial::defaults::kDataBits);
-  port.SetStopBits(uint8_t(ui->CBStop->currentIndex()));
-  port.SetParityType(uint8_t(ui->CBParity->currentIndex()));
-  const int flow = ui->CBFlow->currentIndex();
-  port.SetFlowControl(flow >= 0 && flow < int(kFlowCodes.size()) ? kFlowCodes[flow] : kFlowNone);
+  port.SetBaudRate(uint32_t(SelectedData(ui->CBBaud, int(defaults::kBaudRate))));
+  port.SetDataBits(uint8_t(SelectedData(ui->CBData, defaults::kDataBits)));
+  port.SetStopBits(serial::StopBits(SelectedData(ui->CBStop, Number(defaults::kStopBits))));
+  port.SetParityType(serial::Parity(SelectedData(ui->CBParity, Number(defaults::kParityType))));
+  port.SetFlowControl(serial::Flow(SelectedData(ui->CBFlow, Number(defaults::kFlowControl))));
   port.SetActive(true);
 }
 

@@ -11,9 +11,9 @@ namespace serial::defaults {
 inline constexpr char kCommPort[] = "COM2";
 inline constexpr uint32_t kBaudRate = 9600;
 inline constexpr uint8_t kDataBits = 8;
-inline constexpr uint8_t kStopBits = kStopBitsOne;
-inline constexpr uint8_t kParityType = kParityNone;
-inline constexpr int32_t kFlowControl = kFlowNone;
+inline constexpr StopBits kStopBits = StopBits::kOne;
+inline constexpr Parity kParityType = Parity::kNone;
+inline constexpr Flow kFlowControl = Flow::kNone;
 inline constexpr bool kParityErrorReplacement = false;
 inline constexpr char kParityErrorChar = 0;
 inline constexpr bool kStripNullChars = false;

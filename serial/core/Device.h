@@ -15,14 +15,13 @@
 
 namespace serial {
 
-// What the line is set to, made from the port's settings (SerialPort.h describes each); the
-// flow-control code is the DCB flag bits of LineCodes.h.
+// What the line is set to, made from the port's settings (SerialPort.h describes each).
 struct LineSettings {
   uint32_t baudRate = defaults::kBaudRate;
   uint8_t dataBits = defaults::kDataBits;
-  uint8_t stopBits = defaults::kStopBits;
-  uint8_t parityType = defaults::kParityType;
-  int32_t flowControl = defaults::kFlowControl;
+  StopBits stopBits = defaults::kStopBits;
+  Parity parityType = defaults::kParityType;
+  Flow flowControl = defaults::kFlowControl;
   bool parityErrorReplacement = defaults::kParityErrorReplacement;
   char parityErrorChar = defaults::kParityErrorChar;
   bool stripNullChars = defaults::kStripNullChars;

@@ -1,13 +1,10 @@
-// The modem status lines (CTS, DSR, DCD, RI) as the worker sees them at its looks, and which
-// control line the flow control takes over. OS-neutral: each back end decodes its own raw values
-// into these (linux/ModemBits.h, win32/ModemBits.h).
+// The modem status lines (CTS, DSR, DCD, RI) as the worker sees them at its looks. OS-neutral:
+// each back end decodes its own raw values into these (linux/ModemBits.h, win32/ModemBits.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "serial/core/LineCodes.h"
 
 namespace serial {
 
@@ -53,15 +50,6 @@ inline ModemStatus StatusBetween(const ModemStatus& before, const ModemCounts* c
     s.changes[i] = counted > UINT32_MAX ? UINT32_MAX : uint32_t(counted);
   }
   return s;
-}
-
-// The control lines that the flow control drives itself: the operator's switch for such a line
-// has no say while it does.
-inline bool FlowOwnsRts(int32_t flowControl) {
-  return (flowControl & kFlowRtsControl) == kFlowRtsHandshake;
-}
-inline bool FlowOwnsDtr(int32_t flowControl) {
-  return (flowControl & kFlowDtrControl) == kFlowDtrHandshake;
 }
 
 }  // namespace serial

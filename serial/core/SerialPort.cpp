@@ -470,22 +470,22 @@ uint8_t TSerialPort::DataBits() const {
 void TSerialPort::SetDataBits(uint8_t v) {
   d->ChangeLine(d->s.dataBits, v);
 }
-uint8_t TSerialPort::StopBits() const {
+serial::StopBits TSerialPort::StopBits() const {
   return d->s.stopBits;
 }
-void TSerialPort::SetStopBits(uint8_t v) {
+void TSerialPort::SetStopBits(serial::StopBits v) {
   d->ChangeLine(d->s.stopBits, v);
 }
-uint8_t TSerialPort::ParityType() const {
+serial::Parity TSerialPort::ParityType() const {
   return d->s.parityType;
 }
-void TSerialPort::SetParityType(uint8_t v) {
+void TSerialPort::SetParityType(serial::Parity v) {
   d->ChangeLine(d->s.parityType, v);
 }
-int32_t TSerialPort::FlowControl() const {
+serial::Flow TSerialPort::FlowControl() const {
   return d->s.flowControl;
 }
-void TSerialPort::SetFlowControl(int32_t v) {
+void TSerialPort::SetFlowControl(serial::Flow v) {
   d->ChangeLine(d->s.flowControl, v);
 }
 bool TSerialPort::ParityErrorReplacement() const {

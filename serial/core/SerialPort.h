@@ -49,17 +49,16 @@ class TSerialPort {
   // 5 to 8 (Windows also takes 4). At once.
   uint8_t DataBits() const;
   void SetDataBits(uint8_t v);
-  // kStopBitsOne, kStopBitsOneAndHalf or kStopBitsTwo (LineCodes.h); Linux refuses one and a
-  // half. At once.
-  uint8_t StopBits() const;
-  void SetStopBits(uint8_t v);
-  // kParityNone, Odd, Even, Mark or Space (LineCodes.h). At once.
-  uint8_t ParityType() const;
-  void SetParityType(uint8_t v);
-  // DCB flag bits (LineCodes.h), usually kFlowNone, kFlowXonXoff, kFlowRtsCts or kFlowDsrDtr;
-  // Linux refuses the DSR/DTR handshake. At once.
-  int32_t FlowControl() const;
-  void SetFlowControl(int32_t v);
+  // One, one and a half or two (LineCodes.h); Linux refuses one and a half. At once.
+  serial::StopBits StopBits() const;
+  void SetStopBits(serial::StopBits v);
+  // None, odd, even, mark or space (LineCodes.h). At once.
+  serial::Parity ParityType() const;
+  void SetParityType(serial::Parity v);
+  // DCB flag bits (LineCodes.h), usually none, XON/XOFF, RTS/CTS or DSR/DTR; Linux refuses the
+  // DSR/DTR handshake. At once.
+  serial::Flow FlowControl() const;
+  void SetFlowControl(serial::Flow v);
   // When on, a byte received with a parity error arrives as ParityErrorChar. At once.
   bool ParityErrorReplacement() const;
   void SetParityErrorReplacement(bool v);
@@ -113,8 +112,8 @@ class TSerialPort {
   // by a kControlRefused event and the property keeps the request. Every open raises DTR, then
   // RTS, and sets both true, except a line set here while the port was open earlier in the run:
   // that one is lowered again at once after the open, so the operator's choice holds across
-  // reopening. While the flow
-  // control drives a line (ModemLines.h: FlowOwnsRts, FlowOwnsDtr) the driver has the say.
+  // reopening. While the flow control makes a line a handshake line (LineCodes.h: RtsHandshake,
+  // DtrHandshake) the driver has the say.
   bool RTSState() const;
   void SetRTSState(bool v);
   bool DTRState() const;

@@ -48,9 +48,15 @@ std::string Encode(char v) {
 std::string Encode(bool v) {
   return v ? "1" : "0";
 }
+std::string Encode(Flow v) {
+  return std::to_string(v.Bits());
+}
 template <class T>
 std::string Encode(T v) {
-  return std::to_string(v);
+  if constexpr (std::is_enum_v<T>)
+    return std::to_string(+std::underlying_type_t<T>(v));
+  else
+    return std::to_string(v);
 }
 
 // Leaves the field alone when the text does not give a value of its type.
@@ -63,10 +69,19 @@ void Decode(const std::string& text, char& v) {
 void Decode(const std::string& text, bool& v) {
   if (const auto n = ReadInteger(text, RangeOf<int32_t>())) v = *n != 0;
 }
+void Decode(const std::string& text, Flow& v) {
+  if (const auto n = ReadInteger(text, RangeOf<int32_t>())) v = Flow(int32_t(*n));
+}
+// A code is read as its underlying number: one outside the named codes is kept as it is.
 template <class T>
 void Decode(const std::string& text, T& v) {
-  static_assert(std::is_integral_v<T>);
-  if (const auto n = ReadInteger(text, RangeOf<T>())) v = static_cast<T>(*n);
+  if constexpr (std::is_enum_v<T>) {
+    using Number = std::underlying_type_t<T>;
+    if (const auto n = ReadInteger(text, RangeOf<Number>())) v = T(Number(*n));
+  } else {
+    static_assert(std::is_integral_v<T>);
+    if (const auto n = ReadInteger(text, RangeOf<T>())) v = static_cast<T>(*n);
+  }
 }
 
 }  // namespace

@@ -15,16 +15,16 @@ namespace serial {
 struct PortSettings {
   std::string commPort = defaults::kCommPort;
   uint32_t baudRate = defaults::kBaudRate;
-  uint8_t parityType = defaults::kParityType;
+  Parity parityType = defaults::kParityType;
   char parityErrorChar = defaults::kParityErrorChar;
   bool parityErrorReplacement = defaults::kParityErrorReplacement;
-  uint8_t stopBits = defaults::kStopBits;
+  StopBits stopBits = defaults::kStopBits;
   uint8_t dataBits = defaults::kDataBits;
   char xonChar = defaults::kXonChar;
   char xoffChar = defaults::kXoffChar;
   uint8_t xonLimDiv = defaults::kXonLimDiv;
   uint8_t xoffLimDiv = defaults::kXoffLimDiv;
-  int32_t flowControl = defaults::kFlowControl;
+  Flow flowControl = defaults::kFlowControl;
   bool stripNullChars = defaults::kStripNullChars;
   char eventChar = defaults::kEventChar;
   uint32_t rtoCharDelayTime = defaults::kRtoCharDelayTime;

@@ -160,9 +160,9 @@ void TestMainWindow::cleanup() {
   // ... with the line settings the next test expects.
   Form1->SerialPort1->SetBaudRate(9600);
   Form1->SerialPort1->SetDataBits(8);
-  Form1->SerialPort1->SetParityType(0);
-  Form1->SerialPort1->SetStopBits(0);
-  Form1->SerialPort1->SetFlowControl(kFlowNone);
+  Form1->SerialPort1->SetParityType(serial::Parity::kNone);
+  Form1->SerialPort1->SetStopBits(serial::StopBits::kOne);
+  Form1->SerialPort1->SetFlowControl(serial::Flow::kNone);
   delete Form1;
   delete Fterminal;
   delete Fpomoc;
@@ -823,13 +823,16 @@ void TestMainWindow::portStatusLine_data() {
 
   QTest::newRow("open 115200 8N1") << true << 115200u << 8 << 0 << 0 << 0 << "115200 8N1   otwarty";
   QTest::newRow("open with RTS/CTS")
-      << true << 19200u << 7 << 2 << 2 << int(kFlowRtsCts) << "19200 7E2 RTS/CTS   otwarty";
+      << true << 19200u << 7 << 2 << 2 << serial::Flow::kRtsCts.Bits()
+      << "19200 7E2 RTS/CTS   otwarty";
   QTest::newRow("closed 9600 7E1.5")
       << false << 9600u << 7 << 2 << 1 << 0 << "9600 7E1.5   zamkniety";
   QTest::newRow("closed mark, XON/XOFF")
-      << false << 110u << 5 << 3 << 0 << int(kFlowXonXoff) << "110 5M1 XON/XOFF   zamkniety";
+      << false << 110u << 5 << 3 << 0 << serial::Flow::kXonXoff.Bits()
+      << "110 5M1 XON/XOFF   zamkniety";
   QTest::newRow("closed space, DSR/DTR")
-      << false << 256000u << 8 << 4 << 0 << int(kFlowDsrDtr) << "256000 8S1 DSR/DTR   zamkniety";
+      << false << 256000u << 8 << 4 << 0 << serial::Flow::kDsrDtr.Bits()
+      << "256000 8S1 DSR/DTR   zamkniety";
   QTest::newRow("closed odd") << false << 600u << 6 << 1 << 0 << 0 << "600 6O1   zamkniety";
 }
 
@@ -847,9 +850,9 @@ void TestMainWindow::portStatusLine() {
   port.SetActive(open);
   port.SetBaudRate(baud);
   port.SetDataBits(uint8_t(dataBits));
-  port.SetParityType(uint8_t(parity));
-  port.SetStopBits(uint8_t(stopBits));
-  port.SetFlowControl(flow);
+  port.SetParityType(serial::Parity(parity));
+  port.SetStopBits(serial::StopBits(stopBits));
+  port.SetFlowControl(serial::Flow(flow));
   // The dialog's "Anuluj" is enough to bring the line up to date.
   {
     ModalCloser closer([](QDialog* dialog) { dialog->reject(); });
@@ -943,10 +946,10 @@ void TestMainWindow::refusedSettingNamed_data() {
   QTest::addColumn<int>("stopBits");
   QTest::addColumn<int>("flow");
   QTest::addColumn<QString>("named");  // what the port line and the status line say
-  QTest::newRow("4 data bits") << 4 << 0 << int(kFlowNone)
+  QTest::newRow("4 data bits") << 4 << 0 << serial::Flow::kNone.Bits()
                                << "odrzucone ustawienie: 4 bity danych (Linux tego nie potrafi)";
   QTest::newRow("1,5 stop bits and DSR-DTR together")
-      << 8 << 1 << int(kFlowDsrDtr)
+      << 8 << 1 << serial::Flow::kDsrDtr.Bits()
       << "odrzucone ustawienia: 1,5 bitu stopu, sterowanie przeplywem DSR-DTR (Linux tego nie "
          "potrafi)";
 }
@@ -967,7 +970,7 @@ void TestMainWindow::refusedSettingNamed() {
       const auto list = [&](const char* name) { return dialog->findChild<QComboBox*>(name); };
       list("CBData")->setCurrentIndex(list("CBData")->findText(QString::number(data) + " Bit"));
       list("CBStop")->setCurrentIndex(stop);
-      list("CBFlow")->setCurrentIndex(flowCode == kFlowDsrDtr ? 3 : 0);
+      list("CBFlow")->setCurrentIndex(flowCode == serial::Flow::kDsrDtr.Bits() ? 3 : 0);
       dialog->accept();
     });
     QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
@@ -975,15 +978,15 @@ void TestMainWindow::refusedSettingNamed() {
   };
   choose(dataBits, stopBits, flow);
   QCOMPARE(port.DataBits(), uint8_t(dataBits));
-  QCOMPARE(port.StopBits(), uint8_t(stopBits));
-  QCOMPARE(port.FlowControl(), flow);
+  QCOMPARE(int(port.StopBits()), stopBits);
+  QCOMPARE(port.FlowControl().Bits(), flow);
   const QString last = QString::fromLatin1(Line(LineCount() - 1));
   QVERIFY2(last.endsWith(" : " + named + "; linia zostaje przy poprzednich"), qPrintable(last));
   QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 8N1   otwarty   |   " +
                                              named + "; linia zostaje przy poprzednich");
 
   // Taken again: said so, and the refusal is gone from the status line.
-  choose(7, 0, kFlowNone);
+  choose(7, 0, serial::Flow::kNone.Bits());
   QCOMPARE(QString::fromLatin1(Line(LineCount() - 1)).section(" : ", 1),
            QStringLiteral("ustawienia przyjete, linia pracuje z 9600 7N1"));
   QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 7N1   otwarty");
@@ -991,12 +994,12 @@ void TestMainWindow::refusedSettingNamed() {
   // Refused at the open, before the line took anything: the asked-for settings, marked.
   port.SetActive(false);
   port.SetDataBits(uint8_t(dataBits));
-  port.SetStopBits(uint8_t(stopBits));
-  port.SetFlowControl(flow);
+  port.SetStopBits(serial::StopBits(stopBits));
+  port.SetFlowControl(serial::Flow(flow));
   port.SetActive(true);
   QVERIFY(port.Active());
   const QString asked = "9600 " + QString::number(dataBits) + "N" + (stopBits == 1 ? "1.5" : "1") +
-                        (flow == kFlowDsrDtr ? " DSR/DTR" : "") + " (odrzucone)";
+                        (flow == serial::Flow::kDsrDtr.Bits() ? " DSR/DTR" : "") + " (odrzucone)";
   QCOMPARE(QString::fromLatin1(Line(LineCount() - 2)).section(" : ", 1),
            "otwarty " + pty.path() + " " + asked);
   QVERIFY2(Form1->PortStatus->toolTip().startsWith("Port " + pty.path() + "   " + asked +
@@ -1088,7 +1091,7 @@ void TestMainWindow::controlLinesOnAPty() {
   QCOMPARE(PortLineTexts(), (QStringList{"przerwanie (break) 100 ms",
                                          "koniec przerwania (break) na " + pty.path()}));
 
-  port.SetFlowControl(kFlowRtsCts);
+  port.SetFlowControl(serial::Flow::kRtsCts);
   row->Refresh();
   QVERIFY(!row->RtsSwitch->isEnabled());
   QVERIFY(row->RtsSwitch->toolTip().contains(QStringLiteral("RTS/CTS")));

@@ -63,7 +63,7 @@ class TestSettingsFaults : public QObject {
     QCOMPARE(reader.CommPort(), port_->CommPort());
     QCOMPARE(reader.BaudRate(), port_->BaudRate());
     QCOMPARE(reader.DataBits(), port_->DataBits());
-    QCOMPARE(reader.FlowControl(), port_->FlowControl());
+    QCOMPARE(reader.FlowControl().Bits(), port_->FlowControl().Bits());
     QCOMPARE(reader.XONChar(), port_->XONChar());
     QCOMPARE(reader.ClusterSize(), port_->ClusterSize());
     QCOMPARE(reader.ErrorNoise(), port_->ErrorNoise());
@@ -109,7 +109,7 @@ class TestSettingsFaults : public QObject {
     port_->SetCommPort("/dev/serial/by-id/usb-Tovik_Test_Adapter_0123456789-if00-port0");
     port_->SetBaudRate(19200);
     port_->SetDataBits(7);
-    port_->SetFlowControl(kFlowRtsCts);
+    port_->SetFlowControl(serial::Flow::kRtsCts);
     port_->SetXONChar('A');
     port_->SetClusterSize(100);
   }

@@ -111,16 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(s.commPort == d.commPort);
   }
   CheckNumber(stored[1], s.baudRate, d.baudRate);
-  CheckNumber(stored[2], s.parityType, d.parityType);
+  CheckNumber(stored[2], uint8_t(s.parityType), uint8_t(d.parityType));
   CheckChar(stored[3], s.parityErrorChar, d.parityErrorChar);
   CheckNumber(stored[4], s.parityErrorReplacement, d.parityErrorReplacement);
-  CheckNumber(stored[5], s.stopBits, d.stopBits);
+  CheckNumber(stored[5], uint8_t(s.stopBits), uint8_t(d.stopBits));
   CheckNumber(stored[6], s.dataBits, d.dataBits);
   CheckChar(stored[7], s.xonChar, d.xonChar);
   CheckChar(stored[8], s.xoffChar, d.xoffChar);
   CheckNumber(stored[9], s.xonLimDiv, d.xonLimDiv);
   CheckNumber(stored[10], s.xoffLimDiv, d.xoffLimDiv);
-  CheckNumber(stored[11], s.flowControl, d.flowControl);
+  CheckNumber(stored[11], s.flowControl.Bits(), d.flowControl.Bits());
   CheckNumber(stored[12], s.stripNullChars, d.stripNullChars);
   CheckChar(stored[13], s.eventChar, d.eventChar);
   CheckNumber(stored[14], s.rtoCharDelayTime, d.rtoCharDelayTime);

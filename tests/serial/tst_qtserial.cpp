@@ -108,7 +108,7 @@ class TestQtSerial : public QObject {
       port.SetXOFFChar('\x81');  // not a character of code page 1250
       port.SetParityErrorChar(',');
       port.SetEventChar('\\');
-      port.SetFlowControl(kFlowRtsCts);
+      port.SetFlowControl(serial::Flow::kRtsCts);
       port.SetClusterSize(8192);
       port.SetStripNullChars(true);
       port.SaveSettings("Software\\Tovik", "Tovik");
@@ -124,7 +124,7 @@ class TestQtSerial : public QObject {
     QCOMPARE(port.XOFFChar(), '\x81');
     QCOMPARE(port.ParityErrorChar(), ',');
     QCOMPARE(port.EventChar(), '\\');
-    QCOMPARE(port.FlowControl(), int32_t(kFlowRtsCts));
+    QCOMPARE(port.FlowControl().Bits(), serial::Flow::kRtsCts.Bits());
     QCOMPARE(port.ClusterSize(), uint16_t(8192));
     QVERIFY(port.StripNullChars());
     QCOMPARE(port.ErrorNoise(), uint8_t(2));

@@ -361,16 +361,19 @@ void TestSerialBasic::portToDialog_data() {
   QTest::newRow("data bits 3") << QByteArray("COM2") << 9600u << 3 << 0 << 0 << 0
                                << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0}
                                << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
-  QTest::newRow("all other items") << QByteArray("COM8") << 110u << 4 << 2 << 4 << int(kFlowDsrDtr)
-                                   << QStringList{"COM8", "110", "4 Bit"} << QList<int>{2, 4, 3}
-                                   << QByteArray("COM8") << QList<int>{110, 4, 2, 4, kFlowDsrDtr};
+  QTest::newRow("all other items")
+      << QByteArray("COM8") << 110u << 4 << 2 << 4 << serial::Flow::kDsrDtr.Bits()
+      << QStringList{"COM8", "110", "4 Bit"} << QList<int>{2, 4, 3} << QByteArray("COM8")
+      << QList<int>{110, 4, 2, 4, serial::Flow::kDsrDtr.Bits()};
   QTest::newRow("xon-xoff, 1.5 stop, odd")
-      << QByteArray("COM1") << 256000u << 7 << 1 << 1 << int(kFlowXonXoff)
+      << QByteArray("COM1") << 256000u << 7 << 1 << 1 << serial::Flow::kXonXoff.Bits()
       << QStringList{"COM1", "256000", "7 Bit"} << QList<int>{1, 1, 1} << QByteArray("COM1")
-      << QList<int>{256000, 7, 1, 1, kFlowXonXoff};
-  QTest::newRow("rts-cts, mark") << QByteArray("COM5") << 57600u << 5 << 0 << 3 << int(kFlowRtsCts)
+      << QList<int>{256000, 7, 1, 1, serial::Flow::kXonXoff.Bits()};
+  QTest::newRow("rts-cts, mark") << QByteArray("COM5") << 57600u << 5 << 0 << 3
+                                 << serial::Flow::kRtsCts.Bits()
                                  << QStringList{"COM5", "57600", "5 Bit"} << QList<int>{0, 3, 2}
-                                 << QByteArray("COM5") << QList<int>{57600, 5, 0, 3, kFlowRtsCts};
+                                 << QByteArray("COM5")
+                                 << QList<int>{57600, 5, 0, 3, serial::Flow::kRtsCts.Bits()};
   QTest::newRow("unknown flow code") << QByteArray("COM2") << 9600u << 8 << 0 << 0 << 0x0300
                                      << QStringList{"COM2", "9600", "8 Bit"} << QList<int>{0, 0, 0}
                                      << QByteArray("COM2") << QList<int>{9600, 8, 0, 0, 0};
@@ -403,9 +406,9 @@ void TestSerialBasic::portToDialog() {
   port.SetCommPort(name.toStdString());
   port.SetBaudRate(baud);
   port.SetDataBits(uint8_t(dataBits));
-  port.SetStopBits(uint8_t(stopBits));
-  port.SetParityType(uint8_t(parity));
-  port.SetFlowControl(flow);
+  port.SetStopBits(serial::StopBits(stopBits));
+  port.SetParityType(serial::Parity(parity));
+  port.SetFlowControl(serial::Flow(flow));
 
   // An earlier, different choice must not survive into the showing.
   for (const char* list : {"CBPort", "CBBaud", "CBParity", "CBFlow", "CBData", "CBStop"})
@@ -421,8 +424,8 @@ void TestSerialBasic::portToDialog() {
 
   dlg->DialogToPort(port);
   QCOMPARE(QByteArray::fromStdString(port.CommPort()), writtenName);
-  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
-                       port.FlowControl()}),
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), int(port.StopBits()),
+                       int(port.ParityType()), port.FlowControl().Bits()}),
            written);
   // "OK" asks the closed port to open, once, by the written name.
   QCOMPARE(link.opened, std::vector<std::string>{writtenName.toStdString()});
@@ -471,8 +474,8 @@ void TestSerialBasic::chosenItemWritten() {
   });
   QCOMPARE(result, int(QDialog::Accepted));
   QCOMPARE(port.CommPort(), std::string("COM7"));
-  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
-                       port.FlowControl()}),
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), int(port.StopBits()),
+                       int(port.ParityType()), port.FlowControl().Bits()}),
            written);
 }
 
@@ -641,8 +644,8 @@ void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
   port.SetClusterSize(60000);
   port.SetCommPort(pty.path().toStdString());
   port.SetBaudRate(38400);
-  port.SetParityType(2);
-  port.SetFlowControl(kFlowXonXoff);
+  port.SetParityType(serial::Parity::kEven);
+  port.SetFlowControl(serial::Flow::kXonXoff);
   port.SetActive(true);
   QVERIFY(port.Active());
 
@@ -657,9 +660,9 @@ void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
   QVERIFY(port.Active());
   QCOMPARE(link.opened, std::vector<std::string>{pty.path().toStdString()});
   QCOMPARE(port.CommPort(), pty.path().toStdString());
-  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
-                       port.FlowControl()}),
-           (QList<int>{38400, 8, 0, 2, kFlowXonXoff}));
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), int(port.StopBits()),
+                       int(port.ParityType()), port.FlowControl().Bits()}),
+           (QList<int>{38400, 8, 0, 2, serial::Flow::kXonXoff.Bits()}));
 
   // One stream: nothing was discarded by a close.
   const QDeadlineTimer deadline(5000);
@@ -715,7 +718,7 @@ void TestSerialBasic::closingWithoutOkChangesNothing() {
   port.SetCommPort(pty.path().toStdString());
   port.SetBaudRate(115200);
   port.SetDataBits(7);
-  port.SetFlowControl(kFlowRtsCts);
+  port.SetFlowControl(serial::Flow::kRtsCts);
 
   const int result = Exec(port, [&] {
     List("CBBaud")->setCurrentIndex(0);
@@ -735,9 +738,9 @@ void TestSerialBasic::closingWithoutOkChangesNothing() {
   QVERIFY(!port.Active());
   QVERIFY(link.opened.empty());
   QCOMPARE(port.CommPort(), pty.path().toStdString());
-  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), port.StopBits(), port.ParityType(),
-                       port.FlowControl()}),
-           (QList<int>{115200, 7, 0, 0, kFlowRtsCts}));
+  QCOMPARE((QList<int>{int(port.BaudRate()), port.DataBits(), int(port.StopBits()),
+                       int(port.ParityType()), port.FlowControl().Bits()}),
+           (QList<int>{115200, 7, 0, 0, serial::Flow::kRtsCts.Bits()}));
 
   // The cancelled choices do not survive into the next showing.
   dlg->PortToDialog(port);

@@ -1,6 +1,7 @@
 // The modem-line rule every back end shares: changes between two looks, from counts or levels.
 #include <gtest/gtest.h>
 
+#include "serial/core/LineCodes.h"
 #include "serial/core/ModemLines.h"
 
 namespace {
@@ -92,16 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FlowOwns, HandshakesTakeTheirControlLine) {
-  EXPECT_TRUE(serial::FlowOwnsRts(kFlowRtsCts));
-  EXPECT_FALSE(serial::FlowOwnsDtr(kFlowRtsCts));
-  EXPECT_TRUE(serial::FlowOwnsDtr(kFlowDsrDtr));
-  EXPECT_FALSE(serial::FlowOwnsRts(kFlowDsrDtr));
-  EXPECT_FALSE(serial::FlowOwnsRts(kFlowXonXoff));
-  EXPECT_FALSE(serial::FlowOwnsDtr(kFlowNone));
+TEST(FlowHandshakes, TakeTheirControlLine) {
+  EXPECT_TRUE(serial::Flow::kRtsCts.RtsHandshake());
+  EXPECT_FALSE(serial::Flow::kRtsCts.DtrHandshake());
+  EXPECT_TRUE(serial::Flow::kDsrDtr.DtrHandshake());
+  EXPECT_FALSE(serial::Flow::kDsrDtr.RtsHandshake());
+  EXPECT_FALSE(serial::Flow::kXonXoff.RtsHandshake());
+  EXPECT_FALSE(serial::Flow::kNone.DtrHandshake());
   // RTS control "enable" (0x1000) or "toggle" (0x3000) is not the handshake.
-  EXPECT_FALSE(serial::FlowOwnsRts(0x1000));
-  EXPECT_FALSE(serial::FlowOwnsRts(0x3000));
+  EXPECT_FALSE(serial::Flow(0x1000).RtsHandshake());
+  EXPECT_FALSE(serial::Flow(0x3000).RtsHandshake());
 }
 
 }  // namespace

@@ -237,18 +237,18 @@ TEST_F(PortRules, FailedOpenLeavesActiveFalseAndSendsNothing) {
 TEST_F(PortRules, LineSettingsApplyAtOnceOnlyWhenChanged) {
   port->SetActive(true);
   port->SetDataBits(8);  // unchanged
-  port->SetParityType(0);
+  port->SetParityType(serial::Parity::kNone);
   Locked([&] { EXPECT_EQ(Line().applied.size(), 1u); });
   port->SetDataBits(7);
-  port->SetParityType(3);
-  port->SetFlowControl(kFlowXonXoff);
+  port->SetParityType(serial::Parity::kMark);
+  port->SetFlowControl(serial::Flow::kXonXoff);
   port->SetXONChar('\x05');
   Locked([&] {
     ASSERT_EQ(Line().applied.size(), 5u);
     const serial::LineSettings& l = Line().applied.back();
     EXPECT_EQ(l.dataBits, 7);
-    EXPECT_EQ(l.parityType, 3);
-    EXPECT_EQ(l.flowControl, kFlowXonXoff);
+    EXPECT_EQ(l.parityType, serial::Parity::kMark);
+    EXPECT_EQ(l.flowControl, serial::Flow::kXonXoff);
     EXPECT_EQ(l.xonChar, '\x05');
     EXPECT_EQ(Line().opens, 1);
   });
@@ -617,7 +617,7 @@ TEST_F(PortStates, BusyIsAReasonButNotWatched) {
 TEST_F(PortStates, LostDeviceComesBackWithTheSameSettings) {
   SetHorizon(0);
   port->SetBaudRate(57600);
-  port->SetParityType(2);
+  port->SetParityType(serial::Parity::kEven);
   port->SetActive(true);
   Unplug();
   ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
@@ -636,7 +636,7 @@ TEST_F(PortStates, LostDeviceComesBackWithTheSameSettings) {
   Locked([&] {
     EXPECT_EQ(Line().opens, 2);
     EXPECT_EQ(Line().applied.back().baudRate, 57600u);
-    EXPECT_EQ(Line().applied.back().parityType, 2);
+    EXPECT_EQ(Line().applied.back().parityType, serial::Parity::kEven);
   });
   EXPECT_EQ(port->Send("y"), serial::SendBlock::kNone);
 }

@@ -80,8 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
   const char* name;
-  uint8_t dataBits, stopBits;
-  int32_t flow;
+  uint8_t dataBits;
+  serial::StopBits stopBits;
+  serial::Flow flow;
   serial::Refused named;  // every part the refusal names
 };
 class PosixRefusals : public ::testing::TestWithParam<RefusalCase> {};
@@ -149,12 +150,17 @@ TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
 
 INSTANTIATE_TEST_SUITE_P(
     Posix, PosixRefusals,
-    ::testing::Values(RefusalCase{"FourDataBits", 4, 0, 0, serial::Refused::kDataBits},
-                      RefusalCase{"OneAndAHalfStop", 8, 1, 0, serial::Refused::kStopBits},
-                      RefusalCase{"DsrDtr", 8, 0, kFlowDsrDtr, serial::Refused::kFlow},
-                      RefusalCase{"OneAndAHalfStopAndDsrDtr", 8, 1, kFlowDsrDtr,
+    ::testing::Values(RefusalCase{"FourDataBits", 4, serial::StopBits::kOne, serial::Flow::kNone,
+                                  serial::Refused::kDataBits},
+                      RefusalCase{"OneAndAHalfStop", 8, serial::StopBits::kOneAndHalf,
+                                  serial::Flow::kNone, serial::Refused::kStopBits},
+                      RefusalCase{"DsrDtr", 8, serial::StopBits::kOne, serial::Flow::kDsrDtr,
+                                  serial::Refused::kFlow},
+                      RefusalCase{"OneAndAHalfStopAndDsrDtr", 8, serial::StopBits::kOneAndHalf,
+                                  serial::Flow::kDsrDtr,
                                   serial::Refused::kStopBits | serial::Refused::kFlow},
-                      RefusalCase{"AllThree", 4, 1, kFlowDsrDtr,
+                      RefusalCase{"AllThree", 4, serial::StopBits::kOneAndHalf,
+                                  serial::Flow::kDsrDtr,
                                   serial::Refused::kDataBits | serial::Refused::kStopBits |
                                       serial::Refused::kFlow}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -165,9 +171,9 @@ TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
   ASSERT_NE(dev, nullptr);
   serial::LineSettings s;
   s.baudRate = 115000;
-  s.parityType = 3;
-  s.stopBits = 2;
-  s.flowControl = kFlowRtsCts;
+  s.parityType = serial::Parity::kMark;
+  s.stopBits = serial::StopBits::kTwo;
+  s.flowControl = serial::Flow::kRtsCts;
   EXPECT_TRUE(dev->ApplyLineSettings(s));
   // ENOTTY on a pty: refused, but neither a failure nor a close; its status lines are unknown.
   EXPECT_FALSE(dev->SetDTR(true));

@@ -187,7 +187,7 @@ serial::PortSettings Decode(std::map<std::string, serial::StoredValue> stored) {
 TEST(SettingsCodec, NamesOrderAndEncodings) {
   serial::PortSettings s;
   s.commPort = "/dev/ttyUSB0,x";
-  s.flowControl = -5;
+  s.flowControl = serial::Flow(-5);
   s.parityErrorChar = 0;
   s.xonChar = '\x11';
   s.xoffChar = '\xE9';
@@ -228,16 +228,16 @@ TEST(SettingsCodec, RoundTripsEveryValue) {
   serial::PortSettings s;
   s.commPort = "COM17";
   s.baudRate = 4000000000u;
-  s.parityType = 4;
+  s.parityType = serial::Parity::kSpace;
   s.parityErrorChar = '\x7F';
   s.parityErrorReplacement = true;
-  s.stopBits = 2;
+  s.stopBits = serial::StopBits::kTwo;
   s.dataBits = 5;
   s.xonChar = '\x01';
   s.xoffChar = '\xFF';
   s.xonLimDiv = 150;
   s.xoffLimDiv = 0;
-  s.flowControl = kFlowRtsCts;
+  s.flowControl = serial::Flow::kRtsCts;
   s.stripNullChars = true;
   s.eventChar = '\n';
   s.rtoCharDelayTime = 4294967295u;
@@ -256,6 +256,23 @@ TEST(SettingsCodec, RoundTripsEveryValue) {
   std::map<std::string, serial::StoredValue> stored;
   for (const auto& [n, t] : serial::EncodeSettings(s)) stored[n] = {serial::StoredValue::kText, t};
   EXPECT_EQ(Decode(stored), s);
+}
+
+// A code outside the named ones loads as it is and is saved back the same.
+TEST(SettingsCodec, KeepsCodesOutsideTheNamedOnes) {
+  std::map<std::string, serial::StoredValue> stored;
+  stored["ParityType"] = {serial::StoredValue::kText, "7"};
+  stored["StopBits"] = {serial::StoredValue::kText, "9"};
+  stored["FlowControl"] = {serial::StoredValue::kText, "8324"};  // 0x2084
+  const serial::PortSettings s = Decode(stored);
+  EXPECT_EQ(int(s.parityType), 7);
+  EXPECT_EQ(int(s.stopBits), 9);
+  EXPECT_EQ(s.flowControl.Bits(), 0x2084);
+  const serial::NamedTexts texts = serial::EncodeSettings(s);
+  const std::map<std::string, std::string> saved(texts.begin(), texts.end());
+  EXPECT_EQ(saved.at("ParityType"), "7");
+  EXPECT_EQ(saved.at("StopBits"), "9");
+  EXPECT_EQ(saved.at("FlowControl"), "8324");
 }
 
 struct BadCase {
@@ -280,6 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"BaudRate", "-1", serial::StoredValue::kText},
                       BadCase{"BaudRate", "4294967296", serial::StoredValue::kText},
                       BadCase{"FlowControl", "2147483648", serial::StoredValue::kText},
+                      BadCase{"ParityType", "256", serial::StoredValue::kText},
+                      BadCase{"StopBits", "-1", serial::StoredValue::kText},
                       BadCase{"BaudRate", "96OO", serial::StoredValue::kText},
                       BadCase{"BaudRate", "", serial::StoredValue::kText},
                       BadCase{"XTOAuto", "yes", serial::StoredValue::kText},

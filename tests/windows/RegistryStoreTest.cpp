@@ -57,12 +57,12 @@ class Registry : public ::testing::Test {
 TEST_F(Registry, SavesEveryValueAsTextWithOneZeroByte) {
   auto port = MakePort();
   port->SetCommPort("COM7");
-  port->SetFlowControl(-5);
+  port->SetFlowControl(serial::Flow(-5));
   port->SetParityErrorChar('\xB9');  // a letter of code page 1250, kept as its one byte
   port->SaveSettings(keyPath, section);
   serial::PortSettings expected;
   expected.commPort = "COM7";
-  expected.flowControl = -5;
+  expected.flowControl = serial::Flow(-5);
   expected.parityErrorChar = '\xB9';
   expected.errorNoise = 2;
   for (const auto& [name, text] : serial::EncodeSettings(expected)) {
@@ -114,7 +114,7 @@ class WrongType : public Registry, public ::testing::WithParamInterface<DWORD> {
 TEST_P(WrongType, TakesTheDefaultAndLoadingGoesOn) {
   auto port = MakePort();
   port->SetBaudRate(300);
-  port->SetParityType(2);
+  port->SetParityType(serial::Parity::kEven);
   port->SetTxQueueSize(512);
   port->SaveSettings(keyPath, section);
   const DWORD number = 19200;
@@ -122,7 +122,7 @@ TEST_P(WrongType, TakesTheDefaultAndLoadingGoesOn) {
   auto loaded = MakePort();
   loaded->LoadSettings(keyPath, section);
   EXPECT_EQ(loaded->BaudRate(), 9600u);
-  EXPECT_EQ(loaded->ParityType(), 2);
+  EXPECT_EQ(loaded->ParityType(), serial::Parity::kEven);
   EXPECT_EQ(loaded->TxQueueSize(), 512);
 }
 INSTANTIATE_TEST_SUITE_P(Types, WrongType,

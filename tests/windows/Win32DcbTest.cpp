@@ -17,7 +17,7 @@ uint32_t FlagWord(const DCB& d) {
 }
 
 struct FlowCase {
-  int32_t code;
+  serial::Flow code;
   bool dtr, rts;
   uint32_t word;  // the whole flag word with parity off and no replacement or stripping
 };
@@ -39,20 +39,20 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, DcbFlow,
     ::testing::Values(
         // No handshake: DTR and RTS follow the link's states (enable 1, disable 0).
-        FlowCase{kFlowNone, true, true, 0x0001 | 0x0010 | 0x1000},
-        FlowCase{kFlowNone, false, false, 0x0001},
-        FlowCase{kFlowXonXoff, true, false, 0x0001 | 0x0010 | 0x0380},
+        FlowCase{serial::Flow::kNone, true, true, 0x0001 | 0x0010 | 0x1000},
+        FlowCase{serial::Flow::kNone, false, false, 0x0001},
+        FlowCase{serial::Flow::kXonXoff, true, false, 0x0001 | 0x0010 | 0x0380},
         // A handshake line is the code's, whatever the link's state of it.
-        FlowCase{kFlowRtsCts, true, false, 0x0001 | 0x0010 | 0x2004},
-        FlowCase{kFlowRtsCts, false, true, 0x0001 | 0x2004},
-        FlowCase{kFlowDsrDtr, false, true, 0x0001 | 0x1000 | 0x0028}));
+        FlowCase{serial::Flow::kRtsCts, true, false, 0x0001 | 0x0010 | 0x2004},
+        FlowCase{serial::Flow::kRtsCts, false, true, 0x0001 | 0x2004},
+        FlowCase{serial::Flow::kDsrDtr, false, true, 0x0001 | 0x1000 | 0x0028}));
 
 TEST(Dcb, LineSettingsGoIntoTheirFields) {
   serial::LineSettings s;
   s.baudRate = 115200;
   s.dataBits = 7;
-  s.stopBits = 2;
-  s.parityType = 3;
+  s.stopBits = serial::StopBits::kTwo;
+  s.parityType = serial::Parity::kMark;
   s.parityErrorReplacement = true;
   s.parityErrorChar = '#';
   s.stripNullChars = true;

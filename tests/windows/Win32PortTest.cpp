@@ -93,7 +93,7 @@ TEST_F(Win32Port, LeavesLineSettingsForTheLinuxSide) {
   auto port = MakePort(name);
   port->SetActive(true);
   ASSERT_TRUE(port->Active());
-  port->SetStopBits(2);
+  port->SetStopBits(serial::StopBits::kTwo);
   port->SetBaudRate(115200);
   port->SetActive(false);
 }

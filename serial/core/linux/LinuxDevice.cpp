@@ -38,12 +38,11 @@ bool DeviceGoneError(int e) {
 Refused LinuxCannotDo(const LineSettings& s) {
   Refused r = Refused::kNone;
   if (s.dataBits < 5 || s.dataBits > 8) r |= Refused::kDataBits;
-  if (s.stopBits != kStopBitsOne && s.stopBits != kStopBitsTwo) r |= Refused::kStopBits;
-  if ((s.flowControl & kFlowOutxDsr) || (s.flowControl & kFlowDtrControl) == kFlowDtrHandshake)
-    r |= Refused::kFlow;
+  if (s.stopBits != StopBits::kOne && s.stopBits != StopBits::kTwo) r |= Refused::kStopBits;
+  if (s.flowControl.Any(Flow::kOutxDsr) || s.flowControl.DtrHandshake()) r |= Refused::kFlow;
   // A rate of 0 would hang the line up instead of setting a speed.
   if (s.baudRate == 0) r |= Refused::kBaudRate;
-  if (s.parityType > kParitySpace) r |= Refused::kByDriver;
+  if (!NameOf(kParityNames, s.parityType)) r |= Refused::kByDriver;
   return r;
 }
 

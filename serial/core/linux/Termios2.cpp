@@ -32,9 +32,9 @@ bool ApplyTermios2(int fd, const LineSettings& s) {
 
   MakeRaw(t);
   t.c_iflag &= ~INPCK;
-  if (s.parityType != kParityNone) t.c_iflag |= INPCK;
-  if (s.flowControl & kFlowOutX) t.c_iflag |= IXON;
-  if (s.flowControl & kFlowInX) t.c_iflag |= IXOFF;
+  if (s.parityType != Parity::kNone) t.c_iflag |= INPCK;
+  if (s.flowControl.Any(Flow::kOutX)) t.c_iflag |= IXON;
+  if (s.flowControl.Any(Flow::kInX)) t.c_iflag |= IXOFF;
 
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
   t.c_cflag |= BOTHER;
@@ -53,24 +53,23 @@ bool ApplyTermios2(int fd, const LineSettings& s) {
       break;
   }
   switch (s.parityType) {
-    case kParityOdd:
+    case Parity::kOdd:
       t.c_cflag |= PARENB | PARODD;
       break;
-    case kParityEven:
+    case Parity::kEven:
       t.c_cflag |= PARENB;
       break;
-    case kParityMark:
+    case Parity::kMark:
       t.c_cflag |= PARENB | CMSPAR | PARODD;
       break;
-    case kParitySpace:
+    case Parity::kSpace:
       t.c_cflag |= PARENB | CMSPAR;
       break;
     default:
       break;
   }
-  if (s.stopBits == kStopBitsTwo) t.c_cflag |= CSTOPB;
-  if ((s.flowControl & kFlowOutxCts) || (s.flowControl & kFlowRtsControl) == kFlowRtsHandshake)
-    t.c_cflag |= CRTSCTS;
+  if (s.stopBits == StopBits::kTwo) t.c_cflag |= CSTOPB;
+  if (s.flowControl.Any(Flow::kOutxCts) || s.flowControl.RtsHandshake()) t.c_cflag |= CRTSCTS;
   t.c_ispeed = t.c_ospeed = s.baudRate;
 
   t.c_cc[VSTART] = static_cast<cc_t>(s.xonChar);

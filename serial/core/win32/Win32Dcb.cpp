@@ -16,30 +16,30 @@ WORD Limit(uint32_t bytes) {
 }  // namespace
 
 void FillDcb(DCB& dcb, const LineSettings& s, bool dtr, bool rts) {
-  const uint32_t code = uint32_t(s.flowControl);
+  const Flow flow = s.flowControl;
   dcb.DCBlength = sizeof(DCB);
   dcb.BaudRate = s.baudRate;
   dcb.fBinary = 1;
-  dcb.fParity = s.parityType != kParityNone;
-  dcb.fOutxCtsFlow = (code & kFlowOutxCts) != 0;
-  dcb.fOutxDsrFlow = (code & kFlowOutxDsr) != 0;
+  dcb.fParity = s.parityType != Parity::kNone;
+  dcb.fOutxCtsFlow = flow.Any(Flow::kOutxCts);
+  dcb.fOutxDsrFlow = flow.Any(Flow::kOutxDsr);
   // Unless the code makes DTR or RTS a handshake line, it stays where the link has put it.
-  dcb.fDtrControl = (code & kFlowDtrControl) ? (code & kFlowDtrControl) >> 4
-                                             : (dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE);
+  dcb.fDtrControl = flow.Any(Flow::kDtrControl) ? uint32_t((flow & Flow::kDtrControl).Bits()) >> 4
+                                                : (dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE);
   dcb.fDsrSensitivity = 0;
-  dcb.fTXContinueOnXoff = (code & kFlowTxContinueOnXoff) != 0;
-  dcb.fOutX = (code & kFlowOutX) != 0;
-  dcb.fInX = (code & kFlowInX) != 0;
+  dcb.fTXContinueOnXoff = flow.Any(Flow::kTxContinueOnXoff);
+  dcb.fOutX = flow.Any(Flow::kOutX);
+  dcb.fInX = flow.Any(Flow::kInX);
   dcb.fErrorChar = s.parityErrorReplacement;
   dcb.fNull = s.stripNullChars;
-  dcb.fRtsControl = (code & kFlowRtsControl) ? (code & kFlowRtsControl) >> 12
-                                             : (rts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE);
+  dcb.fRtsControl = flow.Any(Flow::kRtsControl) ? uint32_t((flow & Flow::kRtsControl).Bits()) >> 12
+                                                : (rts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE);
   dcb.fAbortOnError = 0;
   dcb.XonLim = Limit(s.xonLimit);
   dcb.XoffLim = Limit(s.xoffLimit);
   dcb.ByteSize = s.dataBits;
-  dcb.Parity = s.parityType;  // NOPARITY .. SPACEPARITY are 0 .. 4 in the same order
-  dcb.StopBits = s.stopBits;  // ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS are 0, 1, 2
+  dcb.Parity = BYTE(s.parityType);  // NOPARITY .. SPACEPARITY are 0 .. 4 in the same order
+  dcb.StopBits = BYTE(s.stopBits);  // ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS are 0, 1, 2
   dcb.XonChar = s.xonChar;
   dcb.XoffChar = s.xoffChar;
   dcb.ErrorChar = s.parityErrorChar;
