@@ -162,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"AllThree", 4, serial::StopBits::kOneAndHalf,
                                   serial::Flow::kDsrDtr,
                                   serial::Refused::kDataBits | serial::Refused::kStopBits |
-                                      serial::Refused::kFlow}),
+                                      serial::Refused::kFlow},
+                      // Not one and a half: a stored code that names nothing.
+                      RefusalCase{"StopCodeOutsideTheNamed", 8, serial::StopBits(9),
+                                  serial::Flow::kNone, serial::Refused::kByDriver}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {

@@ -38,11 +38,13 @@ bool DeviceGoneError(int e) {
 Refused LinuxCannotDo(const LineSettings& s) {
   Refused r = Refused::kNone;
   if (s.dataBits < 5 || s.dataBits > 8) r |= Refused::kDataBits;
-  if (s.stopBits != StopBits::kOne && s.stopBits != StopBits::kTwo) r |= Refused::kStopBits;
+  if (s.stopBits == StopBits::kOneAndHalf) r |= Refused::kStopBits;
   if (s.flowControl.Any(Flow::kOutxDsr) || s.flowControl.DtrHandshake()) r |= Refused::kFlow;
   // A rate of 0 would hang the line up instead of setting a speed.
   if (s.baudRate == 0) r |= Refused::kBaudRate;
-  if (!NameOf(kParityNames, s.parityType)) r |= Refused::kByDriver;
+  // A code outside the named ones is no setting at all, not one that Linux lacks.
+  if (!NameOf(kParityNames, s.parityType) || !NameOf(kStopBitsNames, s.stopBits))
+    r |= Refused::kByDriver;
   return r;
 }
 
