@@ -212,23 +212,38 @@ void TestSerialBasic::form() {
 void TestSerialBasic::listItems_data() {
   QTest::addColumn<QString>("list");
   QTest::addColumn<QStringList>("items");
+  QTest::addColumn<QList<int>>("codes");  // what each item carries; none for the port names
 
-  QTest::newRow("CBPort") << "CBPort" << kComPorts;
-  QTest::newRow("CBBaud") << "CBBaud"
-                          << QStringList{"110",   "300",   "600",    "1200",   "2400",
-                                         "4800",  "9600",  "14400",  "19200",  "38400",
-                                         "56000", "57600", "115000", "128000", "256000"};
-  QTest::newRow("CBParity") << "CBParity"
-                            << QStringList{"None (*)", "Odd", "Even", "Mark", "Space"};
-  QTest::newRow("CBFlow") << "CBFlow" << QStringList{"None (*)", "XOn-XOff", "RTS-CTS", "DSR-DTR"};
-  QTest::newRow("CBData") << "CBData" << QStringList{"4 Bit", "5 Bit", "6 Bit", "7 Bit", "8 Bit"};
-  QTest::newRow("CBStop") << "CBStop" << QStringList{"1 Bit (*)", "1,5 Bits", "2 Bits"};
+  QTest::newRow("CBPort") << "CBPort" << kComPorts << QList<int>{};
+  QTest::newRow("CBBaud") << "CBBaud" << QStringList{"110",   "300",   "600",    "1200",   "2400",
+                                                     "4800",  "9600",  "14400",  "19200",  "38400",
+                                                     "56000", "57600", "115000", "128000", "256000"}
+                          << QList<int>{110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                        19200, 38400, 56000, 57600, 115000, 128000, 256000};
+  QTest::newRow("CBParity") << "CBParity" << QStringList{"None (*)", "Odd", "Even", "Mark", "Space"}
+                            << QList<int>{0, 1, 2, 3, 4};
+  QTest::newRow("CBFlow") << "CBFlow" << QStringList{"None (*)", "XOn-XOff", "RTS-CTS", "DSR-DTR"}
+                          << QList<int>{0, 896, 8196, 40};
+  QTest::newRow("CBData") << "CBData" << QStringList{"4 Bit", "5 Bit", "6 Bit", "7 Bit", "8 Bit"}
+                          << QList<int>{4, 5, 6, 7, 8};
+  QTest::newRow("CBStop") << "CBStop" << QStringList{"1 Bit (*)", "1,5 Bits", "2 Bits"}
+                          << QList<int>{0, 1, 2};
 }
 
 void TestSerialBasic::listItems() {
   QFETCH(QString, list);
   QFETCH(QStringList, items);
-  QCOMPARE(Items(List(list.toLatin1().constData())), items);
+  QFETCH(QList<int>, codes);
+  const QComboBox* combo = List(list.toLatin1().constData());
+  QCOMPARE(Items(combo), items);
+  if (codes.isEmpty()) return;
+  // The code rides on the item, whatever its place in the list.
+  QList<int> carried;
+  for (int i = 0; i < combo->count(); ++i) {
+    QVERIFY2(combo->itemData(i).isValid(), qPrintable(combo->itemText(i)));
+    carried.append(combo->itemData(i).toInt());
+  }
+  QCOMPARE(carried, codes);
 }
 
 // Each item is shown whole in its closed list (the drop-down is at least as wide).
