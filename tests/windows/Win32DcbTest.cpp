@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A handshake line is the code's, whatever the link's state of it.
         FlowCase{serial::Flow::kRtsCts, true, false, 0x0001 | 0x0010 | 0x2004},
         FlowCase{serial::Flow::kRtsCts, false, true, 0x0001 | 0x2004},
-        FlowCase{serial::Flow::kDsrDtr, false, true, 0x0001 | 0x1000 | 0x0028}));
+        FlowCase{serial::Flow::kDsrDtr, false, true, 0x0001 | 0x1000 | 0x0028},
+        // A stored code outside the four named ones goes in bit for bit.
+        FlowCase{serial::Flow(0x2084), true, false, 0x0001 | 0x0010 | 0x2084}));
 
 TEST(Dcb, LineSettingsGoIntoTheirFields) {
   serial::LineSettings s;
