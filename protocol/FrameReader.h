@@ -88,7 +88,6 @@ class FrameReader {
   std::string frame_;
   bool started_ = false;  // the start marker of the frame in progress has come
   std::size_t stray_ = 0;
-  std::size_t skipped_ = 0;
   bool crPending_ = false;  // a CR that may begin a CR LF ending
   int64_t lastByteMs_ = 0;
 };
