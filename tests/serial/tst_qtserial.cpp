@@ -75,7 +75,7 @@ class TestQtSerial : public QObject {
     port.SetActive(true);
     WriteToLine("held");
     // The worker hands the cluster over and waits; this thread runs no events meanwhile.
-    const int view = open(slave_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    const int view = support::OpenView(slave_);
     QVERIFY(view >= 0);
     QDeadlineTimer bound(support::kLineBoundMs);
     while (!support::SlaveHoldsNothing(view) && !bound.hasExpired()) QThread::msleep(1);

@@ -1,16 +1,17 @@
 // termios2 cannot share a file with <termios.h>: the bit rate a tty is set to, by its path.
 #include <asm/termbits.h>
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
+#include "tests/support/PtyPair.h"
+
 namespace linepair {
 
 uint32_t TtyOutputBaud(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  const int fd = support::OpenView(path);
   if (fd < 0) return 0;
   termios2 t{};
   int r = ioctl(fd, TCGETS2, &t);

@@ -88,9 +88,10 @@ struct RefusalCase {
 class PosixRefusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
   CookedPty p;
+  // Opened first: once the port holds the line only root may open it.
+  int view = open(p.path().c_str(), O_RDWR | O_NOCTTY);
   auto dev = serial::MakeSystemDeviceFactory()->Open(p.path());
   ASSERT_NE(dev, nullptr);
-  int view = open(p.path().c_str(), O_RDWR | O_NOCTTY);
   serial::LineSettings s;
   s.baudRate = 57600;
   ASSERT_TRUE(dev->ApplyLineSettings(s));

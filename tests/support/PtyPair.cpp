@@ -1,16 +1,19 @@
 #include "PtyPair.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace support {
@@ -99,7 +102,7 @@ PtyPair::~PtyPair() {
 }
 
 bool PtyPair::HangUpOnceDelivered(const Between& between, int boundMs) {
-  const int view = open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  const int view = OpenView(path_);
   if (view < 0) return false;
   const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
   bool delivered = false;
@@ -126,6 +129,28 @@ void PtyPair::CloseMaster() {
 void PtyPair::CloseSlave() {
   if (slave_ >= 0) close(slave_);
   slave_ = -1;
+}
+
+int OpenView(const std::string& path) {
+  const int view = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  struct stat line {};
+  if (view >= 0 || errno != EBUSY || stat(path.c_str(), &line) != 0) return view;
+  // Held exclusively, which only root may pass: the port is in this process, so its own
+  // descriptor of the line serves, duplicated.
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return -1;
+  int found = -1;
+  while (const dirent* entry = readdir(fds)) {
+    struct stat held {};
+    const int fd = std::atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || fd == dirfd(fds) || fstat(fd, &held) != 0) continue;
+    if (S_ISCHR(held.st_mode) && held.st_rdev == line.st_rdev) {
+      found = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      break;
+    }
+  }
+  closedir(fds);
+  return found;
 }
 
 bool SlaveHoldsNothing(int view) {

@@ -76,6 +76,10 @@ class PtyPair {
   std::string path_;
 };
 
+// The line at path opened for looking at its queue (FIONREAD, poll), also while a port of this
+// process holds it exclusively; -1 when neither works.
+int OpenView(const std::string& path);
+
 // True when the slave side, opened as view, holds no byte the program has not read yet.
 // FIONREAD alone misses what the kernel has taken from the master but not yet passed to the
 // line discipline (deferred work that lags under load), and a hang-up drops those bytes too;
