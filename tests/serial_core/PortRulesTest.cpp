@@ -569,6 +569,17 @@ class PortStates : public PortRules {
     Looks("absent");
   }
   using Kind = serial::PortEvent::Kind;
+  // The open line hangs up while its device stays: told lost once, and not reopened.
+  void HangUpWithTheDeviceStaying() {
+    SetHorizon(0);
+    port->SetActive(true);
+    Locked([&] { Line().arrivals.push_back({time.now + 10, "", 0, true}); });
+    RunFor(100);
+    ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
+    Looks();
+    Locked([&] { EXPECT_EQ(Line().opens, 1); });
+    EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
+  }
 };
 
 TEST_F(PortStates, OpenAndCloseAreToldOnceEach) {
@@ -654,14 +665,7 @@ TEST_F(PortStates, WatchingIsNoBusyLoop) {
 
 // A device that stays after its line hung up is not reopened over and over.
 TEST_F(PortStates, AfterALossTheNameMustFirstGo) {
-  SetHorizon(0);
-  port->SetActive(true);
-  Locked([&] { Line().arrivals.push_back({time.now + 10, "", 0, true}); });
-  RunFor(100);
-  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
-  Looks();
-  Locked([&] { EXPECT_EQ(Line().opens, 1); });
-  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
+  HangUpWithTheDeviceStaying();
 }
 
 TEST_F(PortStates, AnotherPortEndsTheWatchAndOkOnTheLostOneTriesAtOnce) {
@@ -935,15 +939,8 @@ TEST_F(PortStates, TheSameDeviceBackBeforeAnyLookIsReopened) {
 
 // The node that was lost, still there: not reopened over and over.
 TEST_F(PortStates, TheNodeThatWasLostIsNotReopened) {
-  SetHorizon(0);
   Line().id = Adapter("A1");
-  port->SetActive(true);
-  Locked([&] { Line().arrivals.push_back({time.now + 10, "", 0, true}); });
-  RunFor(100);
-  ASSERT_TRUE(handOff.PumpUntil([&] { return port->State() == serial::PortState::kLost; }));
-  Looks();
-  Locked([&] { EXPECT_EQ(Line().opens, 1); });
-  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpened, Kind::kLost}));
+  HangUpWithTheDeviceStaying();
 }
 
 TEST_F(PortStates, AnotherAdapterOnTheNameIsToldOnceAndNotOpened) {

@@ -167,36 +167,54 @@ struct PermissionCase {
 
 class PosixPermission : public ::testing::TestWithParam<PermissionCase> {};
 
-// Root passes every permission check: the open is tried from a child that has become nobody,
-// which reports what the component found through a pipe.
-std::string OpenAsNobody(const std::string& path) {
+// What body, run in a forked child, reports through a pipe; error says why no child ran.
+std::string ChildReport(const std::function<std::string()>& body, std::string& error) {
   int report[2];
-  if (pipe(report) != 0) return "no pipe";
+  if (pipe(report) != 0) {
+    error = "no pipe";
+    return {};
+  }
   fflush(nullptr);  // the child must not print the parent's buffered output again
   const pid_t child = fork();
-  if (child < 0) return "no fork";
+  if (child < 0) {
+    error = "no fork";
+    close(report[0]);
+    close(report[1]);
+    return {};
+  }
   if (child == 0) {
     close(report[0]);
-    std::string out = "setuid failed";
-    if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
-      serial::OpenFailure why;
-      auto dev = serial::MakeSystemDeviceFactory()->Open(path, why);
-      std::ostringstream s;
-      s << (dev ? "opened" : "failed") << ' ' << int(why.fault) << ' ' << why.owner << ' '
-        << why.group << ' ' << why.groupMayUse;
-      if (!why.folder.empty()) s << " folder " << why.folder;
-      out = s.str();
-    }
+    const std::string out = body();
     (void)!write(report[1], out.data(), out.size());
     _exit(0);
   }
   close(report[1]);
   std::string got;
-  char buf[256];
+  char buf[512];
   for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
   close(report[0]);
   waitpid(child, nullptr, 0);
   return got;
+}
+
+// Root passes every permission check: the open is tried from a child that has become nobody,
+// which reports what the component found.
+std::string OpenAsNobody(const std::string& path) {
+  std::string error;
+  const std::string got = ChildReport(
+      [&path] {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+          return std::string("setuid failed");
+        serial::OpenFailure why;
+        auto dev = serial::MakeSystemDeviceFactory()->Open(path, why);
+        std::ostringstream s;
+        s << (dev ? "opened" : "failed") << ' ' << int(why.fault) << ' ' << why.owner << ' '
+          << why.group << ' ' << why.groupMayUse;
+        if (!why.folder.empty()) s << " folder " << why.folder;
+        return s.str();
+      },
+      error);
+  return error.empty() ? got : error;
 }
 
 TEST_P(PosixPermission, NamesOwnerGroupAndWhatGivesAccess) {
@@ -369,35 +387,19 @@ std::string InPrivateDevpts(const std::function<std::string()>& body, std::strin
     skip = "a devpts instance of its own needs root";
     return {};
   }
-  int report[2];
-  if (pipe(report) != 0) {
-    skip = "no pipe";
-    return {};
-  }
-  fflush(nullptr);  // the child must not print the parent's buffered output again
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    std::string out;
-    if (unshare(CLONE_NEWNS) != 0)
-      out = std::string("SKIP unshare: ") + strerror(errno);
-    else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      out = std::string("SKIP private mounts: ") + strerror(errno);
-    else if (mount("devpts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666,mode=0620") != 0)
-      out = std::string("SKIP devpts: ") + strerror(errno);
-    else if (mount("/dev/pts/ptmx", "/dev/ptmx", nullptr, MS_BIND, nullptr) != 0)
-      out = std::string("SKIP ptmx: ") + strerror(errno);
-    else
-      out = body();
-    (void)!write(report[1], out.data(), out.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string got;
-  char buf[512];
-  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
-  close(report[0]);
-  waitpid(child, nullptr, 0);
+  const std::string got = ChildReport(
+      [&body] {
+        if (unshare(CLONE_NEWNS) != 0) return std::string("SKIP unshare: ") + strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+          return std::string("SKIP private mounts: ") + strerror(errno);
+        if (mount("devpts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666,mode=0620") != 0)
+          return std::string("SKIP devpts: ") + strerror(errno);
+        if (mount("/dev/pts/ptmx", "/dev/ptmx", nullptr, MS_BIND, nullptr) != 0)
+          return std::string("SKIP ptmx: ") + strerror(errno);
+        return body();
+      },
+      skip);
+  if (!skip.empty()) return {};
   if (got.rfind("SKIP ", 0) == 0) {
     skip = got.substr(5);
     return {};
