@@ -1,6 +1,6 @@
 # The Windows version resource of an executable, made from the same version number and key
 # texts as the ELF version block (VersionBlock.cmake) and compiled by the resource compiler.
-include(${CMAKE_CURRENT_LIST_DIR}/VersionBlock.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VersionStrings.cmake)
 
 function(tovik_add_version_resource target)
   tovik_configure_version_strings(${target} strings)
@@ -47,4 +47,9 @@ END
 ]=] @ONLY)
   target_sources(${target} PRIVATE "${rc}")
   set_property(SOURCE "${rc}" APPEND PROPERTY OBJECT_DEPENDS "${strings}")
+endfunction()
+
+# The executable's own version, as this system keeps it (VersionBlock.cmake elsewhere).
+function(tovik_add_version target)
+  tovik_add_version_resource(${target})
 endfunction()

@@ -1,5 +1,6 @@
 // The main window under the offscreen platform, with the real terminal, help window, settings
 // dialog and serial component; the serial line is a pseudo-terminal.
+#include "MainWindowCases.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
@@ -124,9 +125,11 @@ class TestMainWindow : public QObject {
   void clusterShowsWhileAMessageBoxIsOpen();
   void secondaryWindows();
   void dialogsOpenAboveTheTerminal();
+  void dialogBoxAboveTheDialog();
   void portStatusLine_data();
   void portStatusLine();
   void portLinesTellEachEventOnce();
+  void portLinesOfALineLostAndBack();
   void sendThatCannotLeaveSaysWhy();
   void statusLineCutInTheMiddle();
   void refusedSettingNamed_data();
@@ -782,22 +785,14 @@ void TestMainWindow::dialogsOpenAboveTheTerminal() {
   QTest::mouseClick(Form1->Button2, Qt::LeftButton);
   QVERIFY(Fterminal->isVisible());
   const QWindow* dialogOwner = nullptr;
-  QList<ModalCloser::Box> fromDialog;
   {
     ModalCloser closer([&](QDialog* dialog) {
       dialogOwner = dialog->windowHandle()->transientParent();
-      // A box from inside the dialog stays above the dialog.
-      ModalCloser inner;
-      dialog->findChild<QComboBox*>(QStringLiteral("CBPort"))->setEditText(QString());
-      dialog->accept();
-      fromDialog = inner.boxes;
       dialog->reject();
     });
     QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
   }
   QCOMPARE(dialogOwner, Fterminal->windowHandle());
-  QCOMPARE(fromDialog.size(), 1);
-  QCOMPARE(fromDialog[0].owner, SerialBasicDLG->windowHandle());
   ModalCloser closer;
   Form1->Edit1->setText(QStringLiteral("12345"));
   QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
@@ -812,6 +807,25 @@ void TestMainWindow::dialogsOpenAboveTheTerminal() {
   QCOMPARE(closer.boxes[1].owner, Form1->windowHandle());
 }
 
+// A box from inside the settings dialog (a port name left empty) stays above the dialog.
+void TestMainWindow::dialogBoxAboveTheDialog() {
+  if (!kPortNamesTyped) QSKIP("port names are chosen from the list here, not typed");
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  QList<ModalCloser::Box> fromDialog;
+  {
+    ModalCloser closer([&](QDialog* dialog) {
+      ModalCloser inner;
+      dialog->findChild<QComboBox*>(QStringLiteral("CBPort"))->setEditText(QString());
+      dialog->accept();
+      fromDialog = inner.boxes;
+      dialog->reject();
+    });
+    QTest::mouseClick(Form1->BasicSettingsBtn, Qt::LeftButton);
+  }
+  QCOMPARE(fromDialog.size(), 1);
+  QCOMPARE(fromDialog[0].owner, SerialBasicDLG->windowHandle());
+}
+
 void TestMainWindow::portStatusLine_data() {
   QTest::addColumn<bool>("open");
   QTest::addColumn<uint>("baud");
@@ -822,14 +836,15 @@ void TestMainWindow::portStatusLine_data() {
   QTest::addColumn<QString>("settingsAndState");  // after "Port <name>   "
 
   QTest::newRow("open 115200 8N1") << true << 115200u << 8 << 0 << 0 << 0 << "115200 8N1   otwarty";
-  QTest::newRow("open with RTS/CTS")
-      << true << 19200u << 7 << 2 << 2 << serial::Flow::kRtsCts.Bits()
-      << "19200 7E2 RTS/CTS   otwarty";
+  // Eight data bits without parity: on a pty, Wine refuses the others.
+  QTest::newRow("open with XON/XOFF")
+      << true << 19200u << 8 << 0 << 2 << serial::Flow::kXonXoff.Bits()
+      << "19200 8N2 XON/XOFF   otwarty";
   QTest::newRow("closed 9600 7E1.5")
       << false << 9600u << 7 << 2 << 1 << 0 << "9600 7E1.5   zamkniety";
-  QTest::newRow("closed mark, XON/XOFF")
-      << false << 110u << 5 << 3 << 0 << serial::Flow::kXonXoff.Bits()
-      << "110 5M1 XON/XOFF   zamkniety";
+  QTest::newRow("closed mark, RTS/CTS")
+      << false << 110u << 5 << 3 << 0 << serial::Flow::kRtsCts.Bits()
+      << "110 5M1 RTS/CTS   zamkniety";
   QTest::newRow("closed space, DSR/DTR")
       << false << 256000u << 8 << 4 << 0 << serial::Flow::kDsrDtr.Bits()
       << "256000 8S1 DSR/DTR   zamkniety";
@@ -869,17 +884,21 @@ void TestMainWindow::portLinesTellEachEventOnce() {
   ModalCloser closer;
   TSerialPort& port = *Form1->SerialPort1;
   port.SetActive(false);
-  port.SetCommPort("/dev/tovik-no-such-port");
+  port.SetCommPort(cases::kMissingPort);
   port.SetActive(true);
   port.SetActive(true);  // the same failure again: nothing new
-  QCOMPARE(texts(), QStringList{QStringLiteral("nie otwarty /dev/tovik-no-such-port: brak "
-                                               "urzadzenia /dev/tovik-no-such-port; czekam na "
-                                               "urzadzenie")});
+  const QString missing = cases::kMissingPort, why = cases::kMissingWords;
+  QCOMPARE(texts(), QStringList{"nie otwarty " + missing + ": " + why + "; czekam na urzadzenie"});
   QCOMPARE(Form1->PortStatus->text(),
-           QStringLiteral("Port /dev/tovik-no-such-port   9600 8N1   nie otwarty: brak urzadzenia "
-                          "/dev/tovik-no-such-port; czekam na urzadzenie"));
-  SkipEarlierLines();
+           "Port " + missing + "   9600 8N1   nie otwarty: " + why + "; czekam na urzadzenie");
+  QVERIFY(closer.boxes.isEmpty());
+}
 
+void TestMainWindow::portLinesOfALineLostAndBack() {
+  if (!support::qt::kLinesLinkable) QSKIP("a COM name cannot be linked to another line");
+  const auto texts = PortLineTexts;
+  ModalCloser closer;
+  TSerialPort& port = *Form1->SerialPort1;
   // By a link's name, as socat's link= gives one: a bare pty number is never waited for.
   PtyLine pty;
   QTemporaryDir links;
@@ -946,12 +965,7 @@ void TestMainWindow::refusedSettingNamed_data() {
   QTest::addColumn<int>("stopBits");
   QTest::addColumn<int>("flow");
   QTest::addColumn<QString>("named");  // what the port line and the status line say
-  QTest::newRow("4 data bits") << 4 << 0 << serial::Flow::kNone.Bits()
-                               << "odrzucone ustawienie: 4 bity danych (Linux tego nie potrafi)";
-  QTest::newRow("1,5 stop bits and DSR-DTR together")
-      << 8 << 1 << serial::Flow::kDsrDtr.Bits()
-      << "odrzucone ustawienia: 1,5 bitu stopu, sterowanie przeplywem DSR-DTR (Linux tego nie "
-         "potrafi)";
+  cases::RefusedSettingRows();
 }
 
 // The status line shows what the line carries, a refusal names every refused part, and a
@@ -986,10 +1000,10 @@ void TestMainWindow::refusedSettingNamed() {
                                              named + "; linia zostaje przy poprzednich");
 
   // Taken again: said so, and the refusal is gone from the status line.
-  choose(7, 0, serial::Flow::kNone.Bits());
+  choose(8, 0, serial::Flow::kNone.Bits());
   QCOMPARE(QString::fromLatin1(Line(LineCount() - 1)).section(" : ", 1),
-           QStringLiteral("ustawienia przyjete, linia pracuje z 9600 7N1"));
-  QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 7N1   otwarty");
+           QStringLiteral("ustawienia przyjete, linia pracuje z 9600 8N1"));
+  QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 8N1   otwarty");
 
   // Refused at the open, before the line took anything: the asked-for settings, marked.
   port.SetActive(false);
@@ -1034,10 +1048,13 @@ void TestMainWindow::settingsDialog() {
 void TestMainWindow::settingsSurviveARun() {
   PtyLine pty;
   QVERIFY(usePty(pty));
-  // Saved by a link's name: a bare pty number is not opened at the next start.
+  // Saved by a link's name where there is one: a bare pty number is not opened at the next start.
   QTemporaryDir links;
-  const QString line = links.path() + "/line";
-  QVERIFY(QFile::link(pty.path(), line));
+  QString line = pty.path();
+  if (support::qt::kLinesLinkable) {
+    line = links.path() + "/line";
+    QVERIFY(QFile::link(pty.path(), line));
+  }
   Form1->SerialPort1->SetCommPort(line.toStdString());
   QVERIFY(Form1->SerialPort1->Active());
   // The exit closes the port before it saves, so the stored state is closed.

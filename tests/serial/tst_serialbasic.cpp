@@ -574,6 +574,7 @@ void TestSerialBasic::descriptionsInTooltips() {
 }
 
 void TestSerialBasic::okOpensClosedPortByTypedPath() {
+  if (!kPortNamesTyped) QSKIP("port names are chosen from the list here, not typed");
   PtyLine pty;
   QVERIFY(pty.ok());
   Link link(true);
@@ -602,6 +603,7 @@ void TestSerialBasic::okOpensClosedPortByTypedPath() {
 
 // The port box shows where a long path begins, not its cut end ("mp/audS0").
 void TestSerialBasic::longPathShowsItsStart() {
+  if (!kPortNamesTyped) QSKIP("port names are chosen from the list here, not typed");
   Link link(false);
   TSerialPort& port = link.port;
   const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
@@ -625,6 +627,7 @@ void TestSerialBasic::okRefusesAnEmptyPortName_data() {
 
 // "OK" without a port name says so and leaves the dialog open; nothing is written or opened.
 void TestSerialBasic::okRefusesAnEmptyPortName() {
+  if (!kPortNamesTyped) QSKIP("port names are chosen from the list here, not typed");
   QFETCH(QString, typed);
   Link link(false);
   TSerialPort& port = link.port;
@@ -691,6 +694,7 @@ void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
 }
 
 void TestSerialBasic::okWithChangedNameReopens() {
+  if (!kPortNamesTyped) QSKIP("port names are chosen from the list here, not typed");
   PtyLine first, second;
   QVERIFY(first.ok() && second.ok());
   Link link(true);

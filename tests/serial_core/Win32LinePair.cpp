@@ -1,199 +1,48 @@
 // The line-pair body under Wine: run.sh starts socat pty pairs and maps both ends of each to
-// COM ports. The port opens one end; the test drives the other through its own comm handle.
-// What only Linux can do to the line (hang it up, read its termios) the test asks of Linux
-// programs, which Wine starts like any other.
+// COM ports (tests/support/ComPair.h).
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
-#include <vector>
+#include <memory>
+#include <string>
 
 #include "LinePairBody.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/ComPair.h"
 #include "tests/support/CountedLooks.h"
 
 namespace linepair {
 namespace {
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-HANDLE OpenComm(const std::string& name, DWORD access) {
-  return CreateFileA(("\\\\.\\" + name).c_str(), access, 0, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_OVERLAPPED, nullptr);
-}
-
-// Starts a Linux program by its path; Wine does not wait for it or pass on its exit status.
-bool StartLinux(const std::string& program, std::string commandLine) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(("Z:" + program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &si, &pi))
-    return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
-}
-
-// Bytes waiting in a comm handle's receive and transmit queues.
-bool Queues(HANDLE h, DWORD& in, DWORD& out) {
-  DWORD errors = 0;
-  COMSTAT stat{};
-  if (!ClearCommError(h, &errors, &stat)) return false;
-  in = stat.cbInQue;
-  out = stat.cbOutQue;
-  return true;
-}
-
-struct Pair {
-  std::string port, peer, socatPid, portTty;
-};
+using support::Env;
+using support::OpenComm;
+using support::StartLinux;
 
 class ComEnd : public FarEnd {
  public:
-  ComEnd(HANDLE h, Pair p) : h_(h), pair_(std::move(p)) {
-    ev_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    GetCommState(h_, &dcb);
-    dcb.BaudRate = CBR_115200;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fBinary = TRUE;
-    dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fOutX = dcb.fInX = FALSE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    SetCommState(h_, &dcb);
-  }
-  ~ComEnd() override {
-    CancelIoEx(h_, nullptr);
-    CloseHandle(h_);
-    CloseHandle(ev_);
-  }
+  explicit ComEnd(std::unique_ptr<support::ComFar> com) : far_(std::move(com)) {}
 
   bool Write(std::string_view bytes, const std::atomic<bool>& stop) override {
-    for (size_t done = 0; done < bytes.size();) {
-      OVERLAPPED o{};
-      o.hEvent = ev_;
-      ResetEvent(ev_);
-      DWORD n = DWORD(std::min<size_t>(bytes.size() - done, 1 << 16)), wrote = 0;
-      if (!WriteFile(h_, bytes.data() + done, n, nullptr, &o)) {
-        if (GetLastError() != ERROR_IO_PENDING) return false;
-        while (WaitForSingleObject(ev_, 50) == WAIT_TIMEOUT) {
-          if (stop) {
-            CancelIoEx(h_, &o);
-            GetOverlappedResult(h_, &o, &wrote, TRUE);
-            return false;
-          }
-        }
-      }
-      if (!GetOverlappedResult(h_, &o, &wrote, TRUE) && wrote == 0) return false;
-      done += wrote;
-      if (stop) return false;
-    }
-    return true;
+    return far_->Write(bytes, [&] { return !stop; });
   }
-
-  // Wine leaves a read of an empty queue pending whatever the time-outs: read what is there.
   std::string ReadSome(size_t max, int timeoutMs) override {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    DWORD in = 0, out = 0;
-    while (Queues(h_, in, out) && in == 0) {
-      if (std::chrono::steady_clock::now() >= end) return {};
-      Sleep(1);
-    }
-    if (in == 0) return {};
-    std::string s(std::min<size_t>(max, in), '\0');
-    OVERLAPPED o{};
-    o.hEvent = ev_;
-    ResetEvent(ev_);
-    DWORD got = 0;
-    if (!ReadFile(h_, s.data(), DWORD(s.size()), nullptr, &o)) {
-      if (GetLastError() != ERROR_IO_PENDING) return {};
-      if (WaitForSingleObject(ev_, 1000) != WAIT_OBJECT_0) CancelIoEx(h_, &o);
-    }
-    GetOverlappedResult(h_, &o, &got, TRUE);
-    s.resize(got);
-    return s;
+    return far_->ReadSome(max, timeoutMs);
   }
-
-  // Closing a COM handle leaves socat's pair as it was; ending socat closes both masters.
-  bool HangUpOnceDelivered() override {
-    if (pair_.socatPid.empty()) return false;
-    HANDLE view = OpenComm(pair_.port, GENERIC_READ);
-    if (view == INVALID_HANDLE_VALUE) return false;
-    for (int quiet = 0; quiet < 1000;) {
-      DWORD portIn = 0, farOut = 0, unused = 0;
-      if (!Queues(view, portIn, unused) || !Queues(h_, unused, farOut)) break;
-      quiet = portIn == 0 && farOut == 0 ? quiet + 1 : 0;
-      Sleep(0);
-    }
-    CloseHandle(view);
-    return StartLinux("/bin/kill", "kill " + pair_.socatPid);
-  }
-
-  uint32_t PortLineBaud() override {
-    std::string work = Env("TOVIK_WIN_WORK");
-    if (work.empty() || pair_.portTty.empty()) return 0;
-    std::string file = work + "/baud." + std::to_string(++asked_) + "." + pair_.port;
-    // Written aside and renamed, so that a file that is there is whole.
-    if (!StartLinux("/bin/sh", "sh -c \"stty -F " + pair_.portTty + " speed >" + file +
-                                   ".part && mv " + file + ".part " + file + "\""))
-      return 0;
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream in("Z:" + file);
-      uint32_t baud = 0;
-      if (in >> baud) {
-        in.close();
-        DeleteFileA(("Z:" + file).c_str());
-        return baud;
-      }
-      Sleep(10);
-    }
-    return 0;
-  }
+  bool HangUpOnceDelivered() override { return far_->HangUp(true); }
+  uint32_t PortLineBaud() override { return far_->PortLineBaud(); }
 
  private:
-  HANDLE h_;
-  HANDLE ev_;
-  Pair pair_;
-  int asked_ = 0;
+  std::unique_ptr<support::ComFar> far_;
 };
 
-// TOVIK_WIN_LINE_PAIRS: "port,far,socat pid,port's tty path" entries separated by ";"; each
-// test takes a pair of its own, so no test sees another's bytes or hang-up.
 LinePair NextComPair() {
-  static size_t used = 0;
-  std::vector<Pair> pairs;
-  std::stringstream all(Env("TOVIK_WIN_LINE_PAIRS"));
-  for (std::string entry; std::getline(all, entry, ';');) {
-    std::stringstream fields(entry);
-    Pair p;
-    std::getline(fields, p.port, ',');
-    std::getline(fields, p.peer, ',');
-    std::getline(fields, p.socatPid, ',');
-    std::getline(fields, p.portTty, ',');
-    if (!p.peer.empty()) pairs.push_back(p);
-  }
-  if (pairs.empty())
-    return {"", nullptr, "TOVIK_WIN_LINE_PAIRS names no line pairs (run by run.sh)", true};
-  if (used >= pairs.size())
-    return {"", nullptr, "every pair in TOVIK_WIN_LINE_PAIRS is used", false};
-  Pair p = pairs[used++];
-  HANDLE h = OpenComm(p.peer, GENERIC_READ | GENERIC_WRITE);
-  if (h == INVALID_HANDLE_VALUE) return {"", nullptr, "cannot open " + p.peer, false};
-  std::string port = p.port;
-  return {port, std::make_unique<ComEnd>(h, std::move(p)), "", false};
+  std::string why;
+  bool none = false;
+  auto com = support::ComFar::Next(why, none);
+  if (!com) return {"", nullptr, why, none};
+  std::string port = com->port();
+  return {port, std::make_unique<ComEnd>(std::move(com)), "", false};
 }
 
 // TOVIK_WIN_RECONNECT_PORT: a COM port that run.sh maps to the link path

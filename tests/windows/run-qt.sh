@@ -14,7 +14,10 @@ export TOVIK_JOBS=${TOVIK_JOBS:-2}
 
 # Folder under tests/ and executable.
 widget_tests=(monitor/tst_terminal_window monitor/tst_terminal_grid display/tst_display_face help/tst_pomoc
-  serial/tst_commportlist composer/tst_appshell composer/tst_composer_core serial/tst_modemtally)
+  serial/tst_commportlist composer/tst_appshell composer/tst_composer_core serial/tst_modemtally
+  composer/tst_mainwindow serial/tst_serialbasic)
+# How many lines of their own (socat pty pairs mapped to COM ports) the tests that need them use.
+declare -A lines=([tst_mainwindow]=20 [tst_serialbasic]=10)
 
 if ! TOVIK_QT_SOURCE=no bash "$root/packaging/windows/build.sh" "${widget_tests[@]#*/}"; then
   echo "The Windows cross-build failed; without ../shared/windows-qt/qt6-mingw-6.4.2.tar.xz beside"
@@ -35,8 +38,13 @@ qt=$(TOVIK_QT_SOURCE=no bash "$root/packaging/windows/get-qt.sh" 2>/dev/null | t
 # The toolkit's DLLs and the C++ runtime it links, found where they are instead of copied.
 export WINEPATH="Z:$qt/bin;Z:/usr/lib/gcc/x86_64-w64-mingw32/12-posix;Z:/usr/x86_64-w64-mingw32/lib"
 export QT_PLUGIN_PATH="Z:$qt/plugins" QT_QPA_PLATFORM=windows
+next_com=50
 for test in "${widget_tests[@]}"; do
   name=${test#*/}
+  if [ -n "${lines[$name]:-}" ]; then
+    wine_env_line_pairs "$next_com" $((next_com + 2 * lines[$name] - 2))
+    next_com=$((next_com + 2 * lines[$name]))
+  fi
   out="$wine_work/$name.txt"
   # Qt sends a test's output to the debugger when there is no console: to a file, then shown.
   code=0

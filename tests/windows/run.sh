@@ -20,21 +20,10 @@ work=$wine_work
 unset DISPLAY WAYLAND_DISPLAY
 wine_env_prefix
 
-# One socat pair per two COM ports; numbers above 32, which Wine's mount manager leaves alone.
-pair() {  # pair N: COM<N> and COM<N+1>
-  wine_env_pair "tty$1" "tty$(($1 + 1))"
-  wine_env_com "$1" "$work/tty$1"
-  wine_env_com "$(($1 + 1))" "$work/tty$(($1 + 1))"
-}
-pair 40
-pair 42
-# A pair of its own for each line-pair test: "port,far,socat pid,port's tty" entries. A test
-# that hangs its line up ends that socat.
-line_pairs=
-for n in $(seq 50 2 78); do
-  pair "$n"
-  line_pairs+="COM$n,COM$((n + 1)),$wine_env_pid,$(readlink -f "$work/tty$n");"
-done
+wine_env_com_pair 40
+wine_env_com_pair 42
+# A pair of its own for each line-pair test. A test that hangs its line up ends that socat.
+wine_env_line_pairs 50 78
 # A port whose link the reconnect test's own socat makes, ends and makes again: mapped to the
 # link path itself, so that it leads to whichever pty the link names at the time.
 ln -sf "$work/reconnect-near" "$WINEPREFIX/dosdevices/com80"
@@ -45,7 +34,6 @@ stty -F "$work/tty42" 9600 -cstopb
 
 export TOVIK_WIN_PORT=COM40 TOVIK_WIN_PEER=COM41 TOVIK_WIN_LONG_PORT=$long
 export TOVIK_WIN_SETTINGS_PORT=COM42 TOVIK_WIN_RECONNECT_PORT=COM80
-export TOVIK_WIN_LINE_PAIRS=$line_pairs TOVIK_WIN_WORK=$work
 status=0
 run() {
   echo "== $*"

@@ -8,6 +8,10 @@
 #   wine_env_pair A B       a socat pty pair, its ends linked as $wine_work/A and $wine_work/B;
 #                           the socat's process id in $wine_env_pid
 #   wine_env_com N PATH     COM<N> leads to the pty that PATH names now
+#   wine_env_com_pair N     a pair whose ends are COM<N> and COM<N+1>
+#   wine_env_line_pairs N M a pair for each even COM number from N to M, one for each test that
+#                           needs a line of its own; exports TOVIK_WIN_LINE_PAIRS ("port,far,
+#                           socat pid,port's tty" entries) and TOVIK_WIN_WORK
 #   wine_env_track PID      a process of the caller's, ended with the rest
 
 wine_env_pids=()
@@ -66,3 +70,19 @@ wine_env_pair() {
 
 wine_env_com() { ln -sf "$(readlink -f "$2")" "$WINEPREFIX/dosdevices/com$1"; }
 
+
+# Numbers above 32, which Wine's mount manager leaves alone.
+wine_env_com_pair() {
+  wine_env_pair "tty$1" "tty$(($1 + 1))"
+  wine_env_com "$1" "$wine_work/tty$1"
+  wine_env_com "$(($1 + 1))" "$wine_work/tty$(($1 + 1))"
+}
+
+wine_env_line_pairs() {
+  local n pairs=
+  for n in $(seq "$1" 2 "$2"); do
+    wine_env_com_pair "$n"
+    pairs+="COM$n,COM$((n + 1)),$wine_env_pid,$(readlink -f "$wine_work/tty$n");"
+  done
+  export TOVIK_WIN_LINE_PAIRS=$pairs TOVIK_WIN_WORK=$wine_work
+}

@@ -1,33 +1,40 @@
 // The shared pty line as the widget tests use it: Qt's types, and the event loop running while
-// it waits, since the program sends and takes bytes through it.
+// it waits, since the program sends and takes bytes through it. On Linux the far end is the
+// pty's master; under Wine a COM port of its own leads to it (tests/support/ComPair.h).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
-
-#include "tests/support/PtyPair.h"
-#include "tests/support/qt/Waits.h"
+#include <memory>
 
 namespace support::qt {
 
-// The slave stays open with the test, so the line outlives the program's closing of it.
+// A symbolic link to the line's name leads to it, as a device's stable name does; a COM name
+// cannot be linked.
+extern const bool kLinesLinkable;
+
+// The line outlives the program's closing of it.
 class PtyLine {
  public:
-  bool ok() const { return pty_.ok(); }
-  QString path() const { return QString::fromStdString(pty_.path()); }
-  int master() const { return pty_.master(); }
+  PtyLine();
+  ~PtyLine();
+  PtyLine(const PtyLine&) = delete;
+  PtyLine& operator=(const PtyLine&) = delete;
+
+  bool ok() const;
+  // The name the program opens.
+  QString path() const;
   // count bytes from the far end, or fewer when the rest do not come.
-  QByteArray read(int count) { return QByteArray::fromStdString(pty_.Read(size_t(count), Pump)); }
+  QByteArray read(int count);
   // What has come by now.
-  QByteArray available() { return QByteArray::fromStdString(pty_.ReadSome(4096, 0)); }
-  bool write(const QByteArray& bytes) {
-    return pty_.Write(std::string_view(bytes.constData(), size_t(bytes.size())), Pump);
-  }
+  QByteArray available();
+  bool write(const QByteArray& bytes);
   // Ends the far end, as an unplugged adapter or an ended socat does.
-  void hangUp() { pty_.CloseMaster(); }
+  void hangUp();
 
  private:
-  PtyPair pty_{PtyPair::Master::NonBlocking, PtyPair::Slave::Kept};
+  struct Far;
+  std::unique_ptr<Far> far_;
 };
 
 }  // namespace support::qt

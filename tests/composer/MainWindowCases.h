@@ -1,0 +1,13 @@
+// What the main window's tests expect differently on each system.
+#pragma once
+
+namespace cases {
+
+// A port name that leads nowhere here, and the words that say so.
+extern const char* const kMissingPort;
+extern const char* const kMissingWords;
+
+// Rows of refusedSettingNamed: data bits, stop-bits code, flow code, and the refusal's words.
+void RefusedSettingRows();
+
+}  // namespace cases

@@ -1,0 +1,64 @@
+// Under Wine, a serial line is a socat pty pair whose two ends the test script maps to COM
+// ports: the program opens one, the test plays the far end on the other through a comm handle
+// of its own. What only Linux can do to the line (hang it up, read its termios) the test asks
+// of Linux programs, which Wine starts like any other. Windows only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tests/support/PtyPair.h"
+
+namespace support {
+
+std::string Env(const char* name);
+
+// The comm handle of a COM port by its name, opened for overlapped use.
+HANDLE OpenComm(const std::string& name, DWORD access);
+
+// Starts a Linux program by its path; Wine neither waits for it nor passes on its status.
+bool StartLinux(const std::string& program, std::string commandLine);
+
+// One pair as the script names it.
+struct ComPairNames {
+  std::string port, peer, socatPid, portTty;
+};
+
+class ComFar {
+ public:
+  // The next pair of TOVIK_WIN_LINE_PAIRS ("port,far,socat pid,port's tty path" entries
+  // separated by ";") that this process has not used yet, so that no test sees another's bytes
+  // or hang-up. Null with why set when there is none; none set when the script offers no pairs.
+  static std::unique_ptr<ComFar> Next(std::string& why, bool& none);
+  ~ComFar();
+  ComFar(const ComFar&) = delete;
+  ComFar& operator=(const ComFar&) = delete;
+
+  const std::string& port() const { return names_.port; }
+
+  // As WriteAll, ReadSome and ReadExactly of a pty's master (PtyPair.h).
+  bool Write(std::string_view bytes, const Between& between = {}, int boundMs = kLineBoundMs);
+  std::string ReadSome(std::size_t max, int waitMs);
+  std::string Read(std::size_t n, const Between& between = {}, int boundMs = kLineBoundMs);
+
+  // Ends the pair's socat, which closes both masters: the line as an unplugged adapter leaves
+  // it. With delivered, only once the port has read all that the far end wrote (a pty drops
+  // what it still holds). False when socat cannot be asked to end.
+  bool HangUp(bool delivered);
+
+  // The bit rate of the port's side of the line, read with stty; 0 when it cannot be read.
+  uint32_t PortLineBaud();
+
+ private:
+  ComFar(HANDLE h, ComPairNames names);
+  HANDLE h_;
+  HANDLE ev_;
+  ComPairNames names_;
+  int asked_ = 0;
+};
+
+}  // namespace support

@@ -1,0 +1,42 @@
+#include "PtyLine.h"
+
+#include "tests/support/PtyPair.h"
+#include "tests/support/qt/Waits.h"
+
+namespace support::qt {
+
+const bool kLinesLinkable = true;
+
+// The slave stays open with the test, so the line outlives the program's closing of it.
+struct PtyLine::Far {
+  PtyPair pty{PtyPair::Master::NonBlocking, PtyPair::Slave::Kept};
+};
+
+PtyLine::PtyLine() : far_(std::make_unique<Far>()) {}
+PtyLine::~PtyLine() = default;
+
+bool PtyLine::ok() const {
+  return far_->pty.ok();
+}
+
+QString PtyLine::path() const {
+  return QString::fromStdString(far_->pty.path());
+}
+
+QByteArray PtyLine::read(int count) {
+  return QByteArray::fromStdString(far_->pty.Read(size_t(count), Pump));
+}
+
+QByteArray PtyLine::available() {
+  return QByteArray::fromStdString(far_->pty.ReadSome(4096, 0));
+}
+
+bool PtyLine::write(const QByteArray& bytes) {
+  return far_->pty.Write(std::string_view(bytes.constData(), size_t(bytes.size())), Pump);
+}
+
+void PtyLine::hangUp() {
+  far_->pty.CloseMaster();
+}
+
+}  // namespace support::qt

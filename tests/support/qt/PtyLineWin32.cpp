@@ -1,0 +1,48 @@
+#include <string>
+
+#include "PtyLine.h"
+#include "tests/support/ComPair.h"
+#include "tests/support/qt/Waits.h"
+
+namespace support::qt {
+
+const bool kLinesLinkable = false;
+
+// The pair's socat keeps the line up whatever the program does with its port.
+struct PtyLine::Far {
+  Far() : com(ComFar::Next(why, none)) {}
+  std::string why;
+  bool none = false;
+  std::unique_ptr<ComFar> com;
+};
+
+PtyLine::PtyLine() : far_(std::make_unique<Far>()) {
+  if (!far_->com) qWarning("no line: %s", far_->why.c_str());
+}
+PtyLine::~PtyLine() = default;
+
+bool PtyLine::ok() const {
+  return far_->com != nullptr;
+}
+
+QString PtyLine::path() const {
+  return ok() ? QString::fromStdString(far_->com->port()) : QString();
+}
+
+QByteArray PtyLine::read(int count) {
+  return ok() ? QByteArray::fromStdString(far_->com->Read(size_t(count), Pump)) : QByteArray();
+}
+
+QByteArray PtyLine::available() {
+  return ok() ? QByteArray::fromStdString(far_->com->ReadSome(4096, 0)) : QByteArray();
+}
+
+bool PtyLine::write(const QByteArray& bytes) {
+  return ok() && far_->com->Write(std::string_view(bytes.constData(), size_t(bytes.size())), Pump);
+}
+
+void PtyLine::hangUp() {
+  if (ok()) far_->com->HangUp(false);
+}
+
+}  // namespace support::qt
