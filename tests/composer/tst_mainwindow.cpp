@@ -895,31 +895,28 @@ void TestMainWindow::portLinesTellEachEventOnce() {
 }
 
 void TestMainWindow::portLinesOfALineLostAndBack() {
-  if (!support::qt::kLinesLinkable) QSKIP("a COM name cannot be linked to another line");
   const auto texts = PortLineTexts;
   ModalCloser closer;
   TSerialPort& port = *Form1->SerialPort1;
-  // By a link's name, as socat's link= gives one: a bare pty number is never waited for.
-  PtyLine pty;
-  QTemporaryDir links;
-  const QString line = links.path() + "/line";
-  QVERIFY(QFile::link(pty.path(), line));
+  // By a name that stays, as a device's stable name does: a bare pty number is never waited for.
+  support::qt::ReturningLine returning;
+  const QString line = returning.name();
+  QVERIFY2(!line.isEmpty(), qPrintable(returning.why()));
+  QVERIFY(returning.bringUp());
   port.SetCommPort(line.toStdString());
   port.SetActive(true);
   QVERIFY(port.Active());
-  pty.hangUp();
+  returning.takeAway();
   QTRY_COMPARE(port.State(), serial::PortState::kLost);
   QCOMPARE(Form1->PortStatus->text(),
            "Port " + line + "   9600 8N1   utracony, czekam na powrot urzadzenia");
   // Nothing more while it stays away: its return, made after, is the next line.
-  PtyLine back;
-  QVERIFY(QFile::remove(line));
-  QVERIFY(QFile::link(back.path(), line));
+  QVERIFY(returning.bringUp());
   QTRY_VERIFY_WITH_TIMEOUT(port.Active(), 20000);
   QCOMPARE(texts(), (QStringList{"otwarty " + line + " 9600 8N1",
                                  "utracony " + line + " (urzadzenie zniklo); czekam na jego powrot",
                                  "urzadzenie jest, otwarty " + line + " 9600 8N1"}));
-  back.hangUp();
+  returning.takeAway();
   QTRY_COMPARE(port.State(), serial::PortState::kLost);
   port.SetActive(false);
   QCOMPARE(texts().size(), 4);  // it was not open: no closing line

@@ -17,7 +17,6 @@ namespace {
 
 using support::Env;
 using support::OpenComm;
-using support::StartLinux;
 
 class ComEnd : public FarEnd {
  public:
@@ -45,50 +44,18 @@ LinePair NextComPair() {
   return {port, std::make_unique<ComEnd>(std::move(com)), "", false};
 }
 
-// TOVIK_WIN_RECONNECT_PORT: a COM port that run.sh maps to the link path
-// TOVIK_WIN_WORK/reconnect-near, which this test's own socat makes, ends and makes again.
-class ReconnectSocat {
- public:
-  ReconnectSocat(std::string work, std::string port)
-      : work_(std::move(work)), port_(std::move(port)) {}
-  ~ReconnectSocat() { Stop(); }
-  bool Start() {
-    const std::string nearLink = work_ + "/reconnect-near", farLink = work_ + "/reconnect-far";
-    if (!StartLinux("/bin/sh", "sh -c \"socat pty,raw,echo=0,link=" + nearLink +
-                                   " pty,raw,echo=0,link=" + farLink + " & echo $! >" + Pid() +
-                                   "\""))
-      return false;
-    running_ = true;
-    // Looked for as the watch looks: opening and closing a pty's far end would hang it up.
-    auto devices = serial::MakeSystemDeviceFactory();
-    for (int i = 0; i < 500; ++i) {
-      if (devices->Present(port_)) return true;
-      Sleep(10);
-    }
-    return false;
-  }
-  void Stop() {
-    if (running_) StartLinux("/bin/sh", "sh -c \"kill $(cat " + Pid() + ")\"");
-    running_ = false;
-  }
-
- private:
-  std::string Pid() const { return work_ + "/reconnect.pid"; }
-  std::string work_, port_;
-  bool running_ = false;
-};
-
 }  // namespace
 
 TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
-  const std::string port = Env("TOVIK_WIN_RECONNECT_PORT"), work = Env("TOVIK_WIN_WORK");
-  if (port.empty() || work.empty()) GTEST_SKIP() << "run by run.sh";
+  std::string why;
+  auto socat = support::ReturningSocat::FromEnv(why);
+  if (!socat) GTEST_SKIP() << why;
+  const std::string port = socat->port();
   // The first tty wineserver opens becomes its controlling terminal, whose hang-up makes it
   // dump its objects: let that be a line that stays up, not the one this test ends.
   const HANDLE first = OpenComm(Env("TOVIK_WIN_PORT"), GENERIC_READ);
   if (first != INVALID_HANDLE_VALUE) CloseHandle(first);
-  ReconnectSocat socat(work, port);
-  ASSERT_TRUE(socat.Start());
+  ASSERT_TRUE(socat->Start());
   serial::SteadyClock clock;
   support::PumpedHandOff handOff;
   support::MemoryStore store;
@@ -100,14 +67,14 @@ TEST(WineReconnect, SocatLinkEndedAndMadeAgain) {
   p.SetActive(true);
   ASSERT_TRUE(p.Active());
 
-  socat.Stop();
+  socat->Stop();
   ASSERT_TRUE(handOff.PumpUntil([&] { return p.State() == serial::PortState::kLost; }));
   EXPECT_TRUE(p.Watching());
   const int lost = devices->looks;
   // The watch sees the name lead nowhere.
   ASSERT_TRUE(handOff.PumpUntil([&] { return devices->looks > lost; }, 20000));
 
-  ASSERT_TRUE(socat.Start());
+  ASSERT_TRUE(socat->Start());
   const int back = devices->looks;
   ASSERT_TRUE(handOff.PumpUntil([&] { return p.Active(); }, 20000));
   EXPECT_LE(devices->looks, back + 1);  // at the watch's next look

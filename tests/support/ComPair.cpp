@@ -1,5 +1,7 @@
 #include "ComPair.h"
 
+#include "serial/core/Device.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -195,6 +197,40 @@ uint32_t ComFar::PortLineBaud() {
     Sleep(10);
   }
   return 0;
+}
+
+std::unique_ptr<ReturningSocat> ReturningSocat::FromEnv(std::string& why) {
+  const std::string port = Env("TOVIK_WIN_RECONNECT_PORT"), work = Env("TOVIK_WIN_WORK");
+  if (port.empty() || work.empty()) {
+    why = "TOVIK_WIN_RECONNECT_PORT names no port (set by the Wine scripts)";
+    return nullptr;
+  }
+  return std::unique_ptr<ReturningSocat>(new ReturningSocat(work, port));
+}
+
+// Looked for as the port's watch looks: opening and closing a pty's far end would hang it up.
+bool ReturningSocat::PresentWithin(bool present, int ms) const {
+  auto devices = serial::MakeSystemDeviceFactory();
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (devices->Present(port_) == present) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+bool ReturningSocat::Start() {
+  const std::string nearLink = work_ + "/reconnect-near", farLink = work_ + "/reconnect-far";
+  if (!StartLinux("/bin/sh", "sh -c \"socat pty,raw,echo=0,link=" + nearLink +
+                                 " pty,raw,echo=0,link=" + farLink + " & echo $! >" + Pid() + "\""))
+    return false;
+  running_ = true;
+  return PresentWithin(true, 5000);
+}
+
+void ReturningSocat::Stop() {
+  if (!running_) return;
+  running_ = false;
+  if (StartLinux("/bin/sh", "sh -c \"kill $(cat " + Pid() + ")\"")) PresentWithin(false, 5000);
 }
 
 }  // namespace support

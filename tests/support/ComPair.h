@@ -61,4 +61,30 @@ class ComFar {
   int asked_ = 0;
 };
 
+// TOVIK_WIN_RECONNECT_PORT: a COM port that the script maps to the link path
+// TOVIK_WIN_WORK/reconnect-near, so that it leads to whichever pty the link names at the time:
+// the test's own socat makes the line, ends it and makes another under the same name.
+class ReturningSocat {
+ public:
+  // Null with why set when the script named no such port.
+  static std::unique_ptr<ReturningSocat> FromEnv(std::string& why);
+  ~ReturningSocat() { Stop(); }
+  ReturningSocat(const ReturningSocat&) = delete;
+  ReturningSocat& operator=(const ReturningSocat&) = delete;
+
+  const std::string& port() const { return port_; }
+  // True once the port is there.
+  bool Start();
+  // Ends socat and waits until the port is gone.
+  void Stop();
+
+ private:
+  ReturningSocat(std::string work, std::string port)
+      : work_(std::move(work)), port_(std::move(port)) {}
+  std::string Pid() const { return work_ + "/reconnect.pid"; }
+  bool PresentWithin(bool present, int ms) const;
+  std::string work_, port_;
+  bool running_ = false;
+};
+
 }  // namespace support

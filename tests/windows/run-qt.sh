@@ -38,6 +38,8 @@ qt=$(TOVIK_QT_SOURCE=no bash "$root/packaging/windows/get-qt.sh" 2>/dev/null | t
 # The toolkit's DLLs and the C++ runtime it links, found where they are instead of copied.
 export WINEPATH="Z:$qt/bin;Z:/usr/lib/gcc/x86_64-w64-mingw32/12-posix;Z:/usr/x86_64-w64-mingw32/lib"
 export QT_PLUGIN_PATH="Z:$qt/plugins" QT_QPA_PLATFORM=windows
+# A line that goes and comes back under its name, for the main window's port lines.
+wine_env_reconnect_port 49
 next_com=50
 for test in "${widget_tests[@]}"; do
   name=${test#*/}

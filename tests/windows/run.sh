@@ -24,16 +24,14 @@ wine_env_com_pair 40
 wine_env_com_pair 42
 # A pair of its own for each line-pair test. A test that hangs its line up ends that socat.
 wine_env_line_pairs 50 78
-# A port whose link the reconnect test's own socat makes, ends and makes again: mapped to the
-# link path itself, so that it leads to whichever pty the link names at the time.
-ln -sf "$work/reconnect-near" "$WINEPREFIX/dosdevices/com80"
+wine_env_reconnect_port 80
 # A 79-character device name for the cut-name test, on the first line.
 long=$(printf 'tovik%074d' 0)
 ln -sf "$(readlink -f "$work/tty40")" "$WINEPREFIX/dosdevices/$long"
 stty -F "$work/tty42" 9600 -cstopb
 
 export TOVIK_WIN_PORT=COM40 TOVIK_WIN_PEER=COM41 TOVIK_WIN_LONG_PORT=$long
-export TOVIK_WIN_SETTINGS_PORT=COM42 TOVIK_WIN_RECONNECT_PORT=COM80
+export TOVIK_WIN_SETTINGS_PORT=COM42
 status=0
 run() {
   echo "== $*"

@@ -12,6 +12,9 @@
 #   wine_env_line_pairs N M a pair for each even COM number from N to M, one for each test that
 #                           needs a line of its own; exports TOVIK_WIN_LINE_PAIRS ("port,far,
 #                           socat pid,port's tty" entries) and TOVIK_WIN_WORK
+#   wine_env_reconnect_port N  COM<N> leads to whatever the link $wine_work/reconnect-near names,
+#                           which a test's own socat makes, ends and makes again; exports
+#                           TOVIK_WIN_RECONNECT_PORT and TOVIK_WIN_WORK
 #   wine_env_track PID      a process of the caller's, ended with the rest
 
 wine_env_pids=()
@@ -85,4 +88,9 @@ wine_env_line_pairs() {
     pairs+="COM$n,COM$((n + 1)),$wine_env_pid,$(readlink -f "$wine_work/tty$n");"
   done
   export TOVIK_WIN_LINE_PAIRS=$pairs TOVIK_WIN_WORK=$wine_work
+}
+
+wine_env_reconnect_port() {
+  ln -sf "$wine_work/reconnect-near" "$WINEPREFIX/dosdevices/com$1"
+  export TOVIK_WIN_RECONNECT_PORT=COM$1 TOVIK_WIN_WORK=$wine_work
 }

@@ -37,4 +37,26 @@ class PtyLine {
   std::unique_ptr<Far> far_;
 };
 
+// A line under a name that stays when the line goes, as a device's stable name does: taken
+// away as an unplugged adapter is, and another brought back under the same name. On Linux a
+// symbolic link to a pty; under Wine a COM port whose socat the test ends and starts again.
+class ReturningLine {
+ public:
+  ReturningLine();
+  ~ReturningLine();
+  ReturningLine(const ReturningLine&) = delete;
+  ReturningLine& operator=(const ReturningLine&) = delete;
+
+  // Empty when this machine offers none; why() then says so.
+  QString name() const;
+  QString why() const;
+  // A new line under the name; true once it is there.
+  bool bringUp();
+  void takeAway();
+
+ private:
+  struct Lines;
+  std::unique_ptr<Lines> lines_;
+};
+
 }  // namespace support::qt

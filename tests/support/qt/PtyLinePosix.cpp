@@ -1,3 +1,7 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
 #include "PtyLine.h"
 
 #include "tests/support/PtyPair.h"
@@ -37,6 +41,36 @@ bool PtyLine::write(const QByteArray& bytes) {
 
 void PtyLine::hangUp() {
   far_->pty.CloseMaster();
+}
+
+// Each line's slave stays open with the test, so a line taken away is gone only as its master.
+struct ReturningLine::Lines {
+  QTemporaryDir dir;
+  std::vector<std::unique_ptr<PtyLine>> lines;
+};
+
+ReturningLine::ReturningLine() : lines_(std::make_unique<Lines>()) {}
+ReturningLine::~ReturningLine() = default;
+
+QString ReturningLine::name() const {
+  return lines_->dir.isValid() ? lines_->dir.path() + "/line" : QString();
+}
+
+QString ReturningLine::why() const {
+  return lines_->dir.errorString();
+}
+
+bool ReturningLine::bringUp() {
+  auto line = std::make_unique<PtyLine>();
+  if (!line->ok() || name().isEmpty()) return false;
+  QFile::remove(name());
+  const bool linked = QFile::link(line->path(), name());
+  lines_->lines.push_back(std::move(line));
+  return linked;
+}
+
+void ReturningLine::takeAway() {
+  if (!lines_->lines.empty()) lines_->lines.back()->hangUp();
 }
 
 }  // namespace support::qt

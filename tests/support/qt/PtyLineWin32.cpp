@@ -45,4 +45,35 @@ void PtyLine::hangUp() {
   if (ok()) far_->com->HangUp(false);
 }
 
+struct ReturningLine::Lines {
+  Lines() : socat(ReturningSocat::FromEnv(why)) {}
+  std::string why;
+  std::unique_ptr<ReturningSocat> socat;
+  bool up = false;
+};
+
+ReturningLine::ReturningLine() : lines_(std::make_unique<Lines>()) {}
+ReturningLine::~ReturningLine() = default;
+
+QString ReturningLine::name() const {
+  return lines_->socat ? QString::fromStdString(lines_->socat->port()) : QString();
+}
+
+QString ReturningLine::why() const {
+  return QString::fromStdString(lines_->why);
+}
+
+bool ReturningLine::bringUp() {
+  if (!lines_->socat) return false;
+  // A COM name without a device identity counts as returned only once the port's watch saw it
+  // absent; the watch looks four times a second, and starts from the events.
+  if (lines_->up) PastTimersDueWithin(1000);
+  lines_->up = true;
+  return lines_->socat->Start();
+}
+
+void ReturningLine::takeAway() {
+  if (lines_->socat) lines_->socat->Stop();
+}
+
 }  // namespace support::qt
