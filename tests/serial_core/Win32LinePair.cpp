@@ -28,7 +28,7 @@ class ComEnd : public FarEnd {
   std::string ReadSome(size_t max, int timeoutMs) override {
     return far_->ReadSome(max, timeoutMs);
   }
-  bool HangUpOnceDelivered() override { return far_->HangUp(true); }
+  bool HangUpOnceDelivered() override { return far_->HangUpOnceDelivered(); }
   uint32_t PortLineBaud() override { return far_->PortLineBaud(); }
 
  private:

@@ -162,19 +162,17 @@ std::string ComFar::Read(size_t n, const Between& between, int boundMs) {
   return got;
 }
 
-bool ComFar::HangUp(bool delivered) {
+bool ComFar::HangUpOnceDelivered() {
   if (names_.socatPid.empty()) return false;
-  if (delivered) {
-    HANDLE view = OpenComm(names_.port, GENERIC_READ);
-    if (view == INVALID_HANDLE_VALUE) return false;
-    for (int quiet = 0; quiet < 1000;) {
-      DWORD portIn = 0, farOut = 0, unused = 0;
-      if (!Queues(view, portIn, unused) || !Queues(h_, unused, farOut)) break;
-      quiet = portIn == 0 && farOut == 0 ? quiet + 1 : 0;
-      Sleep(0);
-    }
-    CloseHandle(view);
+  HANDLE view = OpenComm(names_.port, GENERIC_READ);
+  if (view == INVALID_HANDLE_VALUE) return false;
+  for (int quiet = 0; quiet < 1000;) {
+    DWORD portIn = 0, farOut = 0, unused = 0;
+    if (!Queues(view, portIn, unused) || !Queues(h_, unused, farOut)) break;
+    quiet = portIn == 0 && farOut == 0 ? quiet + 1 : 0;
+    Sleep(0);
   }
+  CloseHandle(view);
   return StartLinux("/bin/kill", "kill " + names_.socatPid);
 }
 

@@ -46,9 +46,9 @@ class ComFar {
   std::string Read(std::size_t n, const Between& between = {}, int boundMs = kLineBoundMs);
 
   // Ends the pair's socat, which closes both masters: the line as an unplugged adapter leaves
-  // it. With delivered, only once the port has read all that the far end wrote (a pty drops
-  // what it still holds). False when socat cannot be asked to end.
-  bool HangUp(bool delivered);
+  // it. Only once the port has read all that the far end wrote (a pty drops what it still
+  // holds). False when socat cannot be asked to end.
+  bool HangUpOnceDelivered();
 
   // The bit rate of the port's side of the line, read with stty; 0 when it cannot be read.
   uint32_t PortLineBaud();

@@ -29,8 +29,6 @@ class PtyLine {
   // What has come by now.
   QByteArray available();
   bool write(const QByteArray& bytes);
-  // Ends the far end, as an unplugged adapter or an ended socat does.
-  void hangUp();
 
  private:
   struct Far;

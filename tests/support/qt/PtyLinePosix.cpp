@@ -39,14 +39,11 @@ bool PtyLine::write(const QByteArray& bytes) {
   return far_->pty.Write(std::string_view(bytes.constData(), size_t(bytes.size())), Pump);
 }
 
-void PtyLine::hangUp() {
-  far_->pty.CloseMaster();
-}
-
-// Each line's slave stays open with the test, so a line taken away is gone only as its master.
+// Each line's slave stays open with the test, so a line taken away is gone only as its master,
+// as an unplugged adapter or an ended socat leaves it.
 struct ReturningLine::Lines {
   QTemporaryDir dir;
-  std::vector<std::unique_ptr<PtyLine>> lines;
+  std::vector<std::unique_ptr<PtyPair>> lines;
 };
 
 ReturningLine::ReturningLine() : lines_(std::make_unique<Lines>()) {}
@@ -61,16 +58,16 @@ QString ReturningLine::why() const {
 }
 
 bool ReturningLine::bringUp() {
-  auto line = std::make_unique<PtyLine>();
+  auto line = std::make_unique<PtyPair>(PtyPair::Master::NonBlocking, PtyPair::Slave::Kept);
   if (!line->ok() || name().isEmpty()) return false;
   QFile::remove(name());
-  const bool linked = QFile::link(line->path(), name());
+  const bool linked = QFile::link(QString::fromStdString(line->path()), name());
   lines_->lines.push_back(std::move(line));
   return linked;
 }
 
 void ReturningLine::takeAway() {
-  if (!lines_->lines.empty()) lines_->lines.back()->hangUp();
+  if (!lines_->lines.empty()) lines_->lines.back()->CloseMaster();
 }
 
 }  // namespace support::qt

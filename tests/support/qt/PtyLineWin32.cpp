@@ -10,14 +10,14 @@ const bool kLinesLinkable = false;
 
 // The pair's socat keeps the line up whatever the program does with its port.
 struct PtyLine::Far {
-  Far() : com(ComFar::Next(why, none)) {}
-  std::string why;
-  bool none = false;
   std::unique_ptr<ComFar> com;
 };
 
 PtyLine::PtyLine() : far_(std::make_unique<Far>()) {
-  if (!far_->com) qWarning("no line: %s", far_->why.c_str());
+  std::string why;
+  bool none = false;
+  far_->com = ComFar::Next(why, none);
+  if (!far_->com) qWarning("no line: %s", why.c_str());
 }
 PtyLine::~PtyLine() = default;
 
@@ -39,10 +39,6 @@ QByteArray PtyLine::available() {
 
 bool PtyLine::write(const QByteArray& bytes) {
   return ok() && far_->com->Write(std::string_view(bytes.constData(), size_t(bytes.size())), Pump);
-}
-
-void PtyLine::hangUp() {
-  if (ok()) far_->com->HangUp(false);
 }
 
 struct ReturningLine::Lines {
