@@ -17,7 +17,7 @@ endfunction()
 set(src ${PROJECT_SOURCE_DIR})
 # The format check builds nothing and takes seconds: a quick test like the others.
 add_test(NAME format COMMAND bash ${src}/tests/check-format.sh)
-set_tests_properties(format PROPERTIES LABELS quick TIMEOUT 300)
+set_tests_properties(format PROPERTIES LABELS quick TIMEOUT 180)
 tovik_stage(asan LABEL sanitizer TIMEOUT 4800 COMMAND bash ${src}/tests/run-sanitizers.sh asan)
 tovik_stage(tsan LABEL sanitizer TIMEOUT 1800 COMMAND bash ${src}/tests/run-sanitizers.sh tsan)
 tovik_stage(fuzz LABEL fuzz TIMEOUT 2400 COMMAND bash ${src}/tests/run-fuzz.sh)
