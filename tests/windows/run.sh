@@ -18,7 +18,8 @@ export TOVIK_JOBS=${TOVIK_JOBS:-2}
 build=$TOVIK_WINDOWS_BUILD
 stage_begin windows
 
-if ! TOVIK_QT_SOURCE=no bash "$root/packaging/windows/build.sh"; then
+# Everything the tree builds: the tests the tests' CMake registers for Windows with the rest.
+if ! TOVIK_QT_SOURCE=no bash "$root/packaging/windows/build.sh" all; then
   echo "The Windows cross-build failed; without ../shared/windows-qt/qt6-mingw-6.4.2.tar.xz beside"
   echo "the work tree, run packaging/windows/get-qt.sh --source once (about an hour on two cores)."
   exit 1
