@@ -35,8 +35,9 @@
 namespace {
 
 constexpr double kWarmUpSeconds = 2;
-// A writer this far behind its schedule was held up by a receiver, not by the machine.
-constexpr double kHeldUpSeconds = 1;
+// A write to a receiver's line that blocks this long means it stopped taking bytes; lateness
+// without it is the machine's.
+constexpr double kHeldUpSeconds = 0.5;
 
 // A line's pace: baud bit/s (10 bits a byte, 8N1) delivered in bursts every periodUs.
 struct Pace {
@@ -114,6 +115,7 @@ struct Receiver {
   pid_t pid = -1;
   std::size_t sent = 0;
   std::size_t sentStart = 0;
+  double longestWrite = 0;  // seconds one burst's write blocked
   Usage start;
   Figures f;
 };
@@ -134,7 +136,7 @@ double Seconds(const timespec& t) {
 // Writes to every receiver at the pace for warm-up + seconds, on a schedule of absolute times
 // (a late burst is followed by the next at once, so the bytes keep the pace on average);
 // measures each one's CPU over the span after the warm-up. late counts bursts that went out
-// after their time.
+// after their time; false when a receiver stopped taking bytes.
 bool Paced(const std::vector<Receiver*>& receivers, const Pace& pace, double seconds, long& late) {
   const long warmBursts = long(kWarmUpSeconds * 1e6 / double(pace.periodUs));
   const long bursts = warmBursts + long(seconds * 1e6 / double(pace.periodUs));
@@ -143,7 +145,6 @@ bool Paced(const std::vector<Receiver*>& receivers, const Pace& pace, double sec
   std::string chunk;
   auto start = std::chrono::steady_clock::now();
   late = 0;
-  double behind = 0;
   for (long b = 1; b <= bursts; ++b) {
     if (b == warmBursts + 1) {
       start = std::chrono::steady_clock::now();
@@ -156,26 +157,32 @@ bool Paced(const std::vector<Receiver*>& receivers, const Pace& pace, double sec
     for (Receiver* r : receivers) {
       chunk.resize(n);
       for (std::size_t i = 0; i < n; ++i) chunk[i] = bench::PatternAt(r->sent + i);
+      const auto began = std::chrono::steady_clock::now();
       for (std::size_t done = 0; done < n;) {
         const ssize_t w = write(r->fd, chunk.data() + done, n - done);
         if (w <= 0) return false;
         done += std::size_t(w);
       }
+      r->longestWrite =
+          std::max(r->longestWrite,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
       r->sent += n;
     }
     next = Plus(next, pace.periodUs * 1000);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (Seconds(now) > Seconds(next)) {
-      ++late;
-      behind = std::max(behind, Seconds(now) - Seconds(next));
-    }
+    if (Seconds(now) > Seconds(next)) ++late;
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
   }
   const double span =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const bool ok = behind < kHeldUpSeconds;
-  if (!ok) std::printf("  the writer fell %.1f s behind: a receiver held it up\n", behind);
+  bool ok = true;
+  for (Receiver* r : receivers) {
+    if (r->longestWrite < kHeldUpSeconds) continue;
+    std::printf("  a write to pid %d blocked for %.1f s: it stopped taking bytes\n", int(r->pid),
+                r->longestWrite);
+    ok = false;
+  }
   for (Receiver* r : receivers) {
     r->f.used = UsageOf(r->pid) - r->start;
     r->f.seconds = span;
