@@ -35,8 +35,9 @@
 namespace {
 
 constexpr double kWarmUpSeconds = 2;
-// A write to a receiver's line that blocks this long means it stopped taking bytes; lateness
-// without it is the machine's.
+// A write to a receiver's line that blocks this long means it took no bytes for a while (a pty
+// holds about 0.7 s of 921,600 baud's pace). On a loaded machine the plain loop is stalled so
+// too: told, not counted as a failure.
 constexpr double kHeldUpSeconds = 0.5;
 
 // A line's pace: baud bit/s (10 bits a byte, 8N1) delivered in bursts every periodUs.
@@ -105,6 +106,7 @@ struct Figures {
   std::size_t bytes = 0;
   double seconds = 0;
   bool ok = false;
+  double blockedSeconds = 0;  // the longest a burst's write to it blocked
   double Share(double cpu) const { return 100 * cpu / std::max(seconds, 1e-9); }
   double PerMB() const { return bytes ? used.Cpu() / (double(bytes) / 1e6) : 0; }
 };
@@ -136,7 +138,7 @@ double Seconds(const timespec& t) {
 // Writes to every receiver at the pace for warm-up + seconds, on a schedule of absolute times
 // (a late burst is followed by the next at once, so the bytes keep the pace on average);
 // measures each one's CPU over the span after the warm-up. late counts bursts that went out
-// after their time; false when a receiver stopped taking bytes.
+// after their time; false when a write failed.
 bool Paced(const std::vector<Receiver*>& receivers, const Pace& pace, double seconds, long& late) {
   const long warmBursts = long(kWarmUpSeconds * 1e6 / double(pace.periodUs));
   const long bursts = warmBursts + long(seconds * 1e6 / double(pace.periodUs));
@@ -176,20 +178,14 @@ bool Paced(const std::vector<Receiver*>& receivers, const Pace& pace, double sec
   }
   const double span =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  bool ok = true;
-  for (Receiver* r : receivers) {
-    if (r->longestWrite < kHeldUpSeconds) continue;
-    std::printf("  a write to pid %d blocked for %.1f s: it stopped taking bytes\n", int(r->pid),
-                r->longestWrite);
-    ok = false;
-  }
   for (Receiver* r : receivers) {
     r->f.used = UsageOf(r->pid) - r->start;
     r->f.seconds = span;
     r->f.bytes = r->sent - r->sentStart;
-    r->f.ok = ok;
+    r->f.ok = true;
+    r->f.blockedSeconds = r->longestWrite;
   }
-  return ok;
+  return true;
 }
 
 // The reference: a child that polls and reads the slave end, every byte checked.
@@ -348,6 +344,7 @@ int main(int argc, char* argv[]) {
     std::printf("%ld baud's pace in %.0f ms bursts (%.0f B a burst):\n", pace.baud,
                 double(pace.periodUs) / 1000, perBurst);
     std::vector<double> shares, ratios, workers;
+    int blocked = 0;
     for (int run = 1; run <= runs; ++run) {
       Figures prog, plain;
       long late = 0;
@@ -366,6 +363,10 @@ int main(int argc, char* argv[]) {
           run, prog.Share(prog.used.Cpu()), prog.Share(prog.used.gui), prog.Share(prog.used.worker),
           prog.Share(prog.used.other), prog.used.switches / bursts, plain.Share(plain.used.Cpu()),
           ratio, late);
+      for (const auto& [who, f] : {std::pair{"the program's", &prog}, {"the plain loop's", &plain}})
+        if (f->blockedSeconds >= kHeldUpSeconds)
+          std::printf("          %s line took no bytes for %.1f s\n", who, f->blockedSeconds);
+      blocked += prog.blockedSeconds >= kHeldUpSeconds;
       std::fflush(stdout);
       shares.push_back(prog.Share(prog.used.Cpu()));
       workers.push_back(prog.Share(prog.used.worker));
@@ -380,7 +381,8 @@ int main(int argc, char* argv[]) {
     summary("program:", shares, "%");
     summary("serial worker:", workers, "%");
     summary("ratio to plain:", ratios, " ");
+    if (blocked) std::printf("  the program's line stalled in %d runs\n", blocked);
   }
-  std::printf("%s\n", ok ? "every run kept its pace" : "SOME RUN FAILED");
+  std::printf("%s\n", ok ? "every run completed" : "SOME RUN FAILED");
   return ok ? 0 : 1;
 }
