@@ -15,6 +15,7 @@
 #include "composer/AppWindows.h"
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
 
@@ -232,6 +233,46 @@ class TestDisplayEndToEnd : public QObject {
              "address=1F dots=F0 attribute=05 shown=\"   12 34\" face=blinking");
     QCOMPARE(display.NextLine(),
              QStringLiteral("rejected: niedokończona ramka: brak końca 1 s po ostatnim bajcie"));
+  }
+
+  // A chain 00-03 answering on a port: each display takes its own address's frame and answers
+  // with ACK; a frame for no display of the chain is told once, and not answered.
+  void chainAnswersOnAPort() {
+    support::qt::PtyLine pty;
+    QVERIFY(pty.ok());
+    DisplayProcess display(
+        {"--no-window", "--print", "--answer", "--port", pty.path(), "--address", "00-03"},
+        runtime_->path());
+    QCOMPARE(display.NextLine(), "line=" + pty.path());
+    for (const char* address : {"00", "03", "04", "02"}) {
+      pty.write(QByteArray("\x02") + address + "0000" + address + "\x03");
+      const QString line = display.NextLine();
+      if (QByteArray(address) == "04") {
+        QCOMPARE(line, QStringLiteral("rejected: ramka dla innego adresu (04)"));
+        continue;
+      }
+      QCOMPARE(line, QStringLiteral("address=%1 dots=00 attribute=00 shown=\"      %1\"")
+                         .arg(QLatin1String(address)));
+      QCOMPARE(pty.read(1), QByteArray("\x06"));
+    }
+    QCOMPARE(pty.available(), QByteArray());
+  }
+
+  // On its own line the answer goes back to the peer that opened the link.
+  void answersOnItsOwnLine() {
+    DisplayProcess display({"--no-window", "--print", "--answer"}, runtime_->path());
+    const QString link = runtime_->path() + "/tovik-display";
+    QCOMPARE(display.NextLine(), "line=" + link);
+    const int peer = open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(peer >= 0);
+    const std::string frame =
+        "\x02"
+        "0000001234\x03";
+    QVERIFY(support::WriteAll(peer, frame));
+    QCOMPARE(display.NextLine(),
+             QStringLiteral("address=00 dots=00 attribute=00 shown=\"    1234\""));
+    QCOMPARE(support::ReadExactly(peer, 1), std::string("\x06"));
+    close(peer);
   }
 
   void commandLine_data() {
