@@ -79,8 +79,8 @@ std::vector<std::string> SummaryLines(const std::vector<RunTally>& rows) {
     return line;
   };
   for (const RunTally& r : rows) {
-    lines.push_back("Test: " + (r.address.empty() ? "" : "adres " + r.address + ", ") + r.pattern +
-                    ": " + counts(r));
+    lines.push_back((r.address.empty() ? "" : "adres " + r.address + ", ") + r.pattern + ": " +
+                    counts(r));
     total.sent += r.sent;
     total.notSent += r.notSent;
     total.replies += r.replies;
@@ -88,7 +88,7 @@ std::vector<std::string> SummaryLines(const std::vector<RunTally>& rows) {
     total.errors += r.errors;
     total.replyMs.insert(total.replyMs.end(), r.replyMs.begin(), r.replyMs.end());
   }
-  lines.push_back("Test: razem: " + counts(total));
+  lines.push_back("razem: " + counts(total));
   return lines;
 }
 

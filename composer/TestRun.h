@@ -51,7 +51,7 @@ struct RunTally {
 std::string MedianText(std::vector<int64_t> ms);
 // The summary as CSV, a header line first (UTF-8, LF).
 std::string SummaryCsv(const std::vector<RunTally>& rows);
-// The summary as terminal lines (UTF-8): one per row, then the totals.
+// The summary as the terminal's test lines (UTF-8): one per row, then the totals.
 std::vector<std::string> SummaryLines(const std::vector<RunTally>& rows);
 
 class TestRun {

@@ -506,13 +506,13 @@ void TestTestRunCore::summary() {
   QStringList lines;
   for (const std::string& line : SummaryLines(rows)) lines << QString::fromStdString(line);
   QCOMPARE(lines, (QStringList{
-                      "Test: adres 01, wszystko zapalone: wysłano 3, nie wysłano 0, odpowiedzi 3, "
+                      "adres 01, wszystko zapalone: wysłano 3, nie wysłano 0, odpowiedzi 3, "
                       "bez odpowiedzi 0, z błędami 1, mediana 12 ms",
-                      "Test: adres 02, wszystko zapalone: wysłano 3, nie wysłano 1, odpowiedzi 2, "
+                      "adres 02, wszystko zapalone: wysłano 3, nie wysłano 1, odpowiedzi 2, "
                       "bez odpowiedzi 1, z błędami 0, mediana 11.5 ms",
-                      "Test: krok 1: wysłano 1, nie wysłano 0, odpowiedzi 0, bez odpowiedzi 1, z "
+                      "krok 1: wysłano 1, nie wysłano 0, odpowiedzi 0, bez odpowiedzi 1, z "
                       "błędami 0",
-                      "Test: razem: wysłano 7, nie wysłano 1, odpowiedzi 5, bez odpowiedzi 2, z "
+                      "razem: wysłano 7, nie wysłano 1, odpowiedzi 5, bez odpowiedzi 2, z "
                       "błędami 1, mediana 12 ms",
                   }));
 }
