@@ -293,26 +293,25 @@ struct Harness {
           return TestRun::Sent{block, ++tag};
         }) {}
   int64_t Ms() const { return int64_t(uint32_t(clock.now - 0xFFFFF000u)); }
-  // Moves the clock, stopping at each moment the run asked for, as the window's timer does, and
-  // at each write's end.
+  // Moves the clock a millisecond at a time, ending writes when due and polling at each, as
+  // the window's news and timers may; a poll that acts when NextDueMs said nothing was due, or
+  // does nothing when it said something was, is marked (a timer would fire late, or spin).
   void Advance(int64_t ms) {
-    const int64_t until = Ms() + ms;
-    for (int guard = 0; guard < 100000; ++guard) {
-      const int64_t due = run.NextDueMs();
-      int64_t next = due < 0 ? -1 : Ms() + due;
-      const bool writeEnds = writeEndsAt >= 0 && (next < 0 || writeEndsAt <= next);
-      if (writeEnds) next = writeEndsAt;
-      if (next < 0 || next > until) break;
-      clock.now += uint32_t(next - Ms());
-      if (writeEnds) {
+    for (int64_t i = 0; i < ms; ++i) {
+      clock.now += 1;
+      if (writeEndsAt >= 0 && Ms() >= writeEndsAt) {
         writeEndsAt = -1;
         run.WriteEnded();
-      } else {
-        run.Poll();
       }
+      const int64_t due = run.NextDueMs();
+      const qsizetype sends = log.size();
+      const int timeouts = run.Summary()[0].timeouts;
+      const TestRun::State state = run.CurrentState();
+      run.Poll();
+      const bool acted = log.size() != sends || run.Summary()[0].timeouts != timeouts ||
+                         run.CurrentState() != state;
+      if (acted != (due == 0)) foretoldWrong = true;
     }
-    clock.now += uint32_t(until - Ms());
-    run.Poll();
   }
   ManualClock clock;
   serial::SendBlock block = serial::SendBlock::kNone;
@@ -320,6 +319,7 @@ struct Harness {
   int64_t writeEndsAt = -1;
   int64_t tag = 0;
   QStringList log;
+  bool foretoldWrong = false;
   TestRun run;
 };
 
@@ -394,6 +394,7 @@ void TestTestRunCore::runTimes() {
   h.run.Start();
   h.Advance(5000);
   QCOMPARE(h.log, sends);
+  QVERIFY(!h.foretoldWrong);
   QCOMPARE(h.run.CurrentState(), TestRun::State::kDone);
   QCOMPARE(h.run.StepsDone(), std::size_t(sends.size()));
   QCOMPARE(h.run.StepsTotal(), std::size_t(sends.size()));
@@ -419,6 +420,7 @@ void TestTestRunCore::runReplies() {
   h.Advance(19);
   h.run.Received(false);
   QCOMPARE(h.log, (QStringList{"0 s1", "100 s2", "611 s3", "1121 s4"}));
+  QVERIFY(!h.foretoldWrong);
   QCOMPARE(h.run.CurrentState(), TestRun::State::kDone);
   h.run.Received(false);
   const RunTally& t = h.run.Summary()[0];
@@ -451,6 +453,7 @@ void TestTestRunCore::runLineLost() {
   h.run.LineBack();
   h.Advance(1000);
   QCOMPARE(h.log, (QStringList{"0 s1", "550 s2", "650 s3", "755 s3", "855 s4"}));
+  QVERIFY(!h.foretoldWrong);
   QCOMPARE(h.run.CurrentState(), TestRun::State::kDone);
   QCOMPARE(h.run.Summary()[0].sent, 4);
   QCOMPARE(h.run.Summary()[0].notSent, 0);
@@ -484,6 +487,7 @@ void TestTestRunCore::runPauseStopAndFailures() {
   QCOMPARE(h.run.CurrentState(), TestRun::State::kStopped);
   h.Advance(1000);
   QCOMPARE(h.log, (QStringList{"0 s1", "550 s2", "650 s3", "750 s4", "760 s4", "860 s1"}));
+  QVERIFY(!h.foretoldWrong);
   QCOMPARE(h.run.Summary()[0].sent, 2);
   QCOMPARE(h.run.Summary()[0].notSent, 3);
   QVERIFY(!h.run.AllAnswered());
