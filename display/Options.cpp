@@ -104,8 +104,10 @@ const std::map<std::string, ValueRule>& ValueRules() {
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
-  const std::map<std::string, bool*> flags = {
-      {"--print", &o.print}, {"--no-window", &o.noWindow}, {"--help", &o.help}};
+  const std::map<std::string, bool*> flags = {{"--print", &o.print},
+                                              {"--no-window", &o.noWindow},
+                                              {"--help", &o.help},
+                                              {"--version", &o.version}};
   CommandLine line(args);
   while (line.Next()) {
     const std::string name = line.Name();
@@ -156,6 +158,7 @@ Oczekiwany format ramki (domyślnie jak w oknie programu Tovik):
 Wyjście:
   --print               wypisuj na standardowe wyjście nazwę linii i każdą ramkę (UTF-8)
   --no-window           bez okna (nie potrzebuje ekranu)
+  --version             wypisz wersję programu
   --help                ten opis
 )";
 }

@@ -29,6 +29,7 @@ struct Options {
   bool print = false;
   bool noWindow = false;
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
