@@ -110,9 +110,11 @@ check "tovik-display --version through a pipe" \
   grep -qx "tovik-display $version" <(in_console "tovik-display --version")
 check "the exit status as ERRORLEVEL" \
   grep -qx 'errorlevel=2' <(in_console "tovik --colour & call echo errorlevel=%^ERRORLEVEL%")
-# On a terminal Wine's console shows what a console is given as characters.
+# On a terminal Wine's console shows what a console is given as characters (in UTF-8 here),
+# among its own escape sequences.
 check "tovik --help on a console, its Polish letters whole" help_on_windows < <(
-  LC_ALL=C.UTF-8 script -qec "wine cmd /c 'cd /d C:\Program Files\Tovik & tovik --help'" /dev/null 2>/dev/null | tr -d '\r')
+  LC_ALL=C.UTF-8 script -qec "wine cmd /c 'cd /d C:\Program Files\Tovik & tovik --help'" /dev/null 2>/dev/null |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r')
 
 # Every DLL that an installed file imports is beside it or one of Windows' own, and every DLL in
 # the folder is imported by something installed (nothing more than needed).
@@ -222,8 +224,9 @@ check "closed again" close_tovik
 # Started by hand on a system in another language, the uninstaller speaks the install's and asks
 # for none.
 uninstaller_window() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -1 | grep .; }
+uninstaller_shown() { uninstaller_window "$1" >/dev/null; }
 LC_ALL=C.UTF-8 wine "$program_files/Uninstall.exe" >/dev/null 2>&1 &
-check "uninstaller in the install language" wait_for 120 uninstaller_window 'Deinstalator Tovik'
+check "uninstaller in the install language" wait_for 120 uninstaller_shown 'Deinstalator Tovik'
 check "uninstaller asks for no language" bash -c "! xdotool search --onlyvisible --name '^Installer Language' >/dev/null 2>&1"
 window=$(uninstaller_window 'Deinstalator Tovik' || uninstaller_window 'Installer Language' || true)
 [ -z "$window" ] || xdotool key --window "$window" Escape 2>/dev/null
