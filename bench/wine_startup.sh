@@ -28,9 +28,9 @@ program_files="$WINEPREFIX/drive_c/Program Files/Tovik"
 
 # The floor, linked as tovik.exe is: the GUI subsystem, Qt's entry point, the toolkit's DLLs.
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -mwindows -DQT_NEEDS_QMAIN -DUNICODE -D_UNICODE \
-  "$root/bench/wine_floor.cpp" \
-  -I"$qt/include" -I"$qt/include/QtCore" -I"$qt/include/QtGui" -I"$qt/include/QtWidgets" \
-  -L"$qt/lib" -lQt6EntryPoint -lQt6Widgets -lQt6Gui -lQt6Core -lshell32 \
+  "$root/bench/wine_floor.cpp" -isystem "$qt/include" -isystem "$qt/include/QtCore" \
+  -isystem "$qt/include/QtGui" -isystem "$qt/include/QtWidgets" -isystem "$qt/mkspecs/win32-g++" \
+  -L"$qt/lib" -lmingw32 -lQt6EntryPoint -lQt6Widgets -lQt6Gui -lQt6Core -lshell32 \
   -o "$program_files/wine_floor.exe"
 
 wine_env_pair line peer
@@ -55,7 +55,10 @@ first_window() {
   echo "$end - $start" | bc
 }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-cold() { wineserver -k 2>/dev/null || true; wineserver -w; }
+cold() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
 tovik() { first_window "$tovik_title" wine "$program_files/tovik.exe" --port COM47; }
 floor() { first_window "$floor_title" wine "$program_files/wine_floor.exe"; }
 
@@ -71,6 +74,7 @@ for _ in $(seq "$runs"); do
   times[cold_floor]+="$(floor) "
 done
 # Wine's own processes stay up between starts.
+cold
 wineserver -p
 for _ in $(seq "$runs"); do
   times[warm_tovik]+="$(tovik) "
