@@ -74,7 +74,7 @@ fi
 # The licence as the project states it (LICENSE): in the machine-readable copyright file and in
 # the metadata.
 copyright="$scratch/usr/share/doc/tovik/copyright"
-if grep -qx 'Copyright: the Tovik authors' "$copyright" && grep -qx 'License: Expat' "$copyright" &&
+if grep -qxE 'Copyright: [0-9]{4}(-[0-9]{4})? the Tovik authors' "$copyright" && grep -qx 'License: Expat' "$copyright" &&
   grep -qF "$(sed -n 's/^Permission is hereby/Permission is hereby/p' "$here/../LICENSE")" "$copyright" &&
   grep -q '<project_license>MIT</project_license>' "${metainfo[@]}"; then
   pass licence
