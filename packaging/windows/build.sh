@@ -18,5 +18,5 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DTOVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target tovik tovik-display "$@"
+cmake --build "$build" -j "$jobs" --target tovik tovik-console tovik-display tovik-display-console "$@"
 (cd "$build" && cpack -G NSIS && cpack -G ZIP) | grep 'package: '
