@@ -247,8 +247,9 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
 
   // The device of session went: the port is closed and the device awaited, unless it is a bare
   // pty number, whose next owner is another program.
-  void Lose(uint64_t session) override {
+  void Lose(uint64_t session, int64_t seenNs) override {
     if (!s.active || guiSession != session) return;
+    recorded.lastSeenNs = seenNs;
     CloseDevice();
     state = serial::PortState::kLost;
     movedTo.clear();
