@@ -60,6 +60,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+  // Windows' session end runs it before the windows go.
+  if (ended_) return;
+  ended_ = true;
   SerialPort1->SetActive(false);
   if (savedPort_) SerialPort1->SetCommPort(*savedPort_);
   if (!SerialPort1->SaveSettings(kSettingsKey, kSettingsSection))

@@ -32,6 +32,12 @@ constexpr const char* kPtyGone =
     "numer pseudoterminala nie wraca, dostanie go kolejny program; zamiast niego podaj nazwe "
     "dowiazania (socat pty,link=NAZWA albo linia tovik-display)";
 
+// What a port not opened waits for: its device, or its holder's letting go.
+std::string WaitWords(const serial::OpenFailure& why) {
+  return why.fault == serial::OpenFault::kBusy ? "; czekam, a\xBF zostanie zwolniony"
+                                               : "; czekam na urzadzenie";
+}
+
 std::string StateWords(const TSerialPort& port) {
   switch (port.State()) {
     case PortState::kOpen:
@@ -43,7 +49,7 @@ std::string StateWords(const TSerialPort& port) {
       return "utracony, czekam na powrot urzadzenia" + OtherDeviceWords(port);
     case PortState::kNotOpened:
       return "nie otwarty: " + FailureWords(port.Failure()) +
-             (port.Watching() ? "; czekam na urzadzenie" + OtherDeviceWords(port) : "");
+             (port.Watching() ? WaitWords(port.Failure()) + OtherDeviceWords(port) : "");
   }
   return {};
 }
@@ -203,7 +209,7 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
       return "zamkniety " + name;
     case PortEvent::kOpenFailed:
       return "nie otwarty " + name + ": " + FailureWords(e.failure) +
-             (port.Watching() ? "; czekam na urzadzenie" : "");
+             (port.Watching() ? WaitWords(e.failure) : "");
     case PortEvent::kRefused:
       return RefusalWords(port, e.refused);
     case PortEvent::kAccepted:

@@ -220,10 +220,12 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   }
 
   // Told once while the same failure repeats; a device that is still absent after a loss
-  // leaves the port lost. A bare pty number is never watched for.
+  // leaves the port lost. A port that is not there, or held by another program, is watched
+  // for; a bare pty number never is.
   void Failed(const serial::OpenFailure& why) {
     const bool absent = why.fault == serial::OpenFault::kNoDevice;
-    if (absent && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
+    const bool busy = why.fault == serial::OpenFault::kBusy;
+    if ((absent || busy) && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
     if (state == serial::PortState::kLost && absent) return;
     if (state == serial::PortState::kNotOpened && failure == why) return;
     state = serial::PortState::kNotOpened;

@@ -642,3 +642,29 @@ TEST(PosixReturn, ALinkToAnotherProgramsTerminalIsNotTheDeviceBack) {
   unlink(link.c_str());
   rmdir(folder);
 }
+
+// A port refused as held by another program is looked at again, and opens once let go.
+TEST(PosixReturn, ABusyPortOpensOnceItsHolderLetsGo) {
+  char folder[] = "/tmp/tovik_link_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string link = std::string(folder) + "/line";
+  support::PtyPair pair(support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Kept);
+  ASSERT_TRUE(pair.ok());
+  ASSERT_EQ(symlink(pair.path().c_str(), link.c_str()), 0);
+  ASSERT_EQ(ioctl(pair.slave(), TIOCEXCL), 0);  // as another program holds it
+  PortOnPty p;
+  p.port.SetCommPort(link);
+  p.port.SetActive(true);
+  EXPECT_FALSE(p.port.Active());
+  EXPECT_EQ(p.port.Failure().fault, OpenFault::kBusy);
+  EXPECT_TRUE(p.port.Watching());
+  ASSERT_TRUE(p.Looks());
+  EXPECT_FALSE(p.port.Active());
+  ASSERT_EQ(ioctl(pair.slave(), TIOCNXCL), 0);
+  EXPECT_TRUE(p.handOff.PumpUntil([&] { return p.port.Active(); }, support::kLineBoundMs));
+  (void)pair.Write("free");
+  EXPECT_TRUE(p.handOff.PumpUntil([&] { return p.received == "free"; }, support::kLineBoundMs));
+  p.port.SetActive(false);
+  unlink(link.c_str());
+  rmdir(folder);
+}
