@@ -244,6 +244,14 @@ std::string SaveFailedWords(const std::string& place) {
          "zapisane wczesniej";
 }
 
+std::string DamagedSettingsWords(const std::string& place, const std::string& copy) {
+  const std::string kept = copy.empty() ? "jego kopii nie uda\xB3o si\xEA zachowa\xE6"
+                                        : "jego kopia zosta\xB3\x61 zachowana jako " + copy;
+  return "plik ustawie\xF1 " + place +
+         " by\xB3 uszkodzony: wczytano z niego to, co da\xB3o si\xEA odczyta\xE6; " + kept +
+         ", przy zamkni\xEA\x63iu programu zostanie zast\xB9piony nowym";
+}
+
 const char* ModemLineName(ModemLine line) {
   static constexpr const char* kNames[kModemLineCount] = {"CTS", "DSR", "DCD", "RI"};
   return kNames[size_t(line)];

@@ -735,6 +735,10 @@ bool TSerialPort::SaveSettings(const std::string& keyPath, const std::string& se
   return d->store.Save(keyPath, section, serial::EncodeSettings(d->s));
 }
 
+serial::StoreDamage TSerialPort::SettingsDamage() const {
+  return d->store.Damage();
+}
+
 std::string TSerialPort::SettingsPlace(const std::string& keyPath,
                                        const std::string& section) const {
   return d->store.Place(keyPath, section);
