@@ -58,7 +58,8 @@ bool ReplaceDamaged(QSettings& damaged, const NamedTexts& values) {
   draft.close();
   {
     QSettings fresh(draft.fileName(), QSettings::IniFormat);
-    for (const QString& key : damaged.allKeys()) fresh.setValue(key, damaged.value(key));
+    for (const QString& key : damaged.allKeys())
+      if (!key.isEmpty()) fresh.setValue(key, damaged.value(key));
     for (const auto& [name, text] : values) fresh.setValue(FromCp1250(name), FromCp1250(text));
     fresh.sync();
     if (fresh.status() != QSettings::NoError) return false;
