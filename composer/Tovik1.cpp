@@ -78,6 +78,9 @@ int main(int argc, char* argv[]) {
   SetApplicationTitle(QString(kTovikTitle));
   SubstituteFonts();
 
+  EndOnRequest([] {
+    if (Form1) Form1->FormDestroy();
+  });
   CreateWindows(options.port);
   Form1->show();
   const int result = application.exec();

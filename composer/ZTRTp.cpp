@@ -38,6 +38,9 @@ void TForm1::FormCreate() {
   Edit1Limit->SetLimit(DataTypingLimit(DataCount()));
   KropkaChange();
   SerialPort1->LoadSettings(kSettingsKey, kSettingsSection);
+  if (const serial::StoreDamage damage = SerialPort1->SettingsDamage(); damage.found)
+    parts_.records.AddPortLine(serial::DamagedSettingsWords(
+        SerialPort1->SettingsPlace(kSettingsKey, kSettingsSection), damage.copy));
   if (startPort_) {
     savedPort_ = SerialPort1->CommPort();
     SerialPort1->SetCommPort(*startPort_);
@@ -60,6 +63,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+  // Windows' session end runs it before the windows go.
+  if (ended_) return;
+  ended_ = true;
   SerialPort1->SetActive(false);
   if (savedPort_) SerialPort1->SetCommPort(*savedPort_);
   if (!SerialPort1->SaveSettings(kSettingsKey, kSettingsSection))

@@ -94,4 +94,5 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   // The saved port while a port from the command line is open; saved again at exit unless the
   // operator chose a port in the dialog.
   std::optional<std::string> savedPort_;
+  bool ended_ = false;
 };

@@ -32,6 +32,12 @@ constexpr const char* kPtyGone =
     "numer pseudoterminala nie wraca, dostanie go kolejny program; zamiast niego podaj nazwe "
     "dowiazania (socat pty,link=NAZWA albo linia tovik-display)";
 
+// What a port not opened waits for: its device, or its holder's letting go.
+std::string WaitWords(const serial::OpenFailure& why) {
+  return why.fault == serial::OpenFault::kBusy ? "; czekam, a\xBF zostanie zwolniony"
+                                               : "; czekam na urzadzenie";
+}
+
 std::string StateWords(const TSerialPort& port) {
   switch (port.State()) {
     case PortState::kOpen:
@@ -43,7 +49,7 @@ std::string StateWords(const TSerialPort& port) {
       return "utracony, czekam na powrot urzadzenia" + OtherDeviceWords(port);
     case PortState::kNotOpened:
       return "nie otwarty: " + FailureWords(port.Failure()) +
-             (port.Watching() ? "; czekam na urzadzenie" + OtherDeviceWords(port) : "");
+             (port.Watching() ? WaitWords(port.Failure()) + OtherDeviceWords(port) : "");
   }
   return {};
 }
@@ -203,7 +209,7 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
       return "zamkniety " + name;
     case PortEvent::kOpenFailed:
       return "nie otwarty " + name + ": " + FailureWords(e.failure) +
-             (port.Watching() ? "; czekam na urzadzenie" : "");
+             (port.Watching() ? WaitWords(e.failure) : "");
     case PortEvent::kRefused:
       return RefusalWords(port, e.refused);
     case PortEvent::kAccepted:
@@ -236,6 +242,14 @@ std::string SaveFailedWords(const std::string& place) {
   return "nie zapisano ustawien portu" + (place.empty() ? std::string() : " w " + place) +
          " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
          "zapisane wczesniej";
+}
+
+std::string DamagedSettingsWords(const std::string& place, const std::string& copy) {
+  const std::string kept = copy.empty() ? "jego kopii nie uda\xB3o si\xEA zachowa\xE6"
+                                        : "jego kopia zosta\xB3\x61 zachowana jako " + copy;
+  return "plik ustawie\xF1 " + place +
+         " by\xB3 uszkodzony: wczytano z niego to, co da\xB3o si\xEA odczyta\xE6; " + kept +
+         ", przy zamkni\xEA\x63iu programu zostanie zast\xB9piony nowym";
 }
 
 const char* ModemLineName(ModemLine line) {

@@ -122,6 +122,9 @@ class DeviceFactory {
     id.kind = Present(portName) ? DeviceId::Kind::kUnknown : DeviceId::Kind::kAbsent;
     return id;
   }
+  // The time as this system stamps a node it makes now, to tell later whether a node was made
+  // after a moment; 0 where it cannot tell.
+  virtual int64_t NodeTimeNs() { return 0; }
   // The port name under which the USB adapter port id is now, when another name than before
   // ("/dev/ttyUSB1"); empty when it is nowhere or the system cannot tell.
   virtual std::string FindMoved(const DeviceId&) { return {}; }

@@ -220,10 +220,12 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   }
 
   // Told once while the same failure repeats; a device that is still absent after a loss
-  // leaves the port lost. A bare pty number is never watched for.
+  // leaves the port lost. A port that is not there, or held by another program, is watched
+  // for; a bare pty number never is.
   void Failed(const serial::OpenFailure& why) {
     const bool absent = why.fault == serial::OpenFault::kNoDevice;
-    if (absent && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
+    const bool busy = why.fault == serial::OpenFault::kBusy;
+    if ((absent || busy) && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
     if (state == serial::PortState::kLost && absent) return;
     if (state == serial::PortState::kNotOpened && failure == why) return;
     state = serial::PortState::kNotOpened;
@@ -247,8 +249,9 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
 
   // The device of session went: the port is closed and the device awaited, unless it is a bare
   // pty number, whose next owner is another program.
-  void Lose(uint64_t session) override {
+  void Lose(uint64_t session, int64_t seenNs) override {
     if (!s.active || guiSession != session) return;
+    recorded.lastSeenNs = seenNs;
     CloseDevice();
     state = serial::PortState::kLost;
     movedTo.clear();
@@ -730,6 +733,10 @@ void TSerialPort::LoadSettings(const std::string& keyPath, const std::string& se
 
 bool TSerialPort::SaveSettings(const std::string& keyPath, const std::string& section) {
   return d->store.Save(keyPath, section, serial::EncodeSettings(d->s));
+}
+
+serial::StoreDamage TSerialPort::SettingsDamage() const {
+  return d->store.Damage();
 }
 
 std::string TSerialPort::SettingsPlace(const std::string& keyPath,

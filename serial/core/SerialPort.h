@@ -12,6 +12,7 @@
 
 #include "serial/core/LineCodes.h"
 #include "serial/core/PortState.h"
+#include "serial/core/SettingsStore.h"
 
 namespace serial {
 
@@ -192,6 +193,8 @@ class TSerialPort {
   bool SaveSettings(const std::string& keyPath, const std::string& section);
   // Where they are kept, for the operator; empty when the store does not say.
   std::string SettingsPlace(const std::string& keyPath, const std::string& section) const;
+  // What the last LoadSettings found of a damaged store, and where its copy was kept.
+  serial::StoreDamage SettingsDamage() const;
 
  protected:
   // Closes the port and ends the worker; a derived class whose members the worker uses calls

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -313,6 +314,12 @@ class LinuxDeviceFactory : public DeviceFactory {
         opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino ||
         uint64_t(opened.st_ino) != found.node.ino)
       return fail(OpenFault::kNoDevice, 0);
+    // A pty may have become a terminal in use since it was looked at: asked again with the
+    // descriptor open and nothing of the line changed yet, it is left untouched when refused.
+    if (accept && found.kind == DeviceId::Kind::kPty) {
+      found.sessionTerminal = IsControllingTerminal(uint64_t(opened.st_rdev));
+      if (!accept(found)) return fail(OpenFault::kOtherDevice, 0);
+    }
     // Another holds it exclusively (root passes that at the open): never take it, and never
     // clear its flag.
     int exclusive = 0;
@@ -346,6 +353,13 @@ class LinuxDeviceFactory : public DeviceFactory {
 
   DeviceId Identify(const std::string& portName) override {
     return ReadDeviceId(PortDevicePath(portName));
+  }
+
+  // File times come from the coarse clock.
+  int64_t NodeTimeNs() override {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
   }
 
   std::string FindMoved(const DeviceId& id) override {
