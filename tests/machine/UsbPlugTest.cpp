@@ -1,0 +1,105 @@
+// The serial core on the ftdi_sio driver inside the test machine (run.sh): QEMU's FTDI adapter
+// unplugged and plugged by the host through QEMU's monitor, at the test's asking. The same
+// adapter comes back under its name and under another; another adapter on the name is never
+// opened. Elsewhere it skips.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "serial/core/Clock.h"
+#include "serial/core/Device.h"
+#include "serial/core/SerialPort.h"
+#include "tests/support/MemoryStore.h"
+#include "tests/support/PumpedHandOff.h"
+
+namespace {
+
+constexpr int kBoundMs = 60000;  // against a hang; the emulated machine is slow, not this slow
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+class UsbPlug : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = Env("TOVIK_MACHINE_OUT");
+    if (out_.empty() || access("/dev/ttyUSB0", F_OK) != 0)
+      GTEST_SKIP() << "no adapter on /dev/ttyUSB0 or TOVIK_MACHINE_OUT unset (run.sh)";
+    port_ =
+        std::make_unique<TSerialPort>(serial::MakeSystemDeviceFactory(), clock_, handOff_, store_);
+    port_->OnPortEvent = [this](TSerialPort*, const serial::PortEvent& e) {
+      events_.push_back(e.kind);
+    };
+  }
+
+  // Asks the host to run a monitor command and waits for its answer.
+  bool Host(const std::string& command) {
+    const std::string n = std::to_string(++asked_);
+    {
+      std::ofstream req(out_ + "/usb.req." + n + ".tmp");
+      req << command << "\n";
+    }
+    std::rename((out_ + "/usb.req." + n + ".tmp").c_str(), (out_ + "/usb.req." + n).c_str());
+    return handOff_.PumpUntil([&] { return access((out_ + "/usb.ack." + n).c_str(), F_OK) == 0; },
+                              kBoundMs);
+  }
+  bool Until(const std::function<bool()>& done) { return handOff_.PumpUntil(done, kBoundMs); }
+
+  std::string out_;
+  int asked_ = 0;
+  serial::SteadyClock clock_;
+  support::PumpedHandOff handOff_;
+  support::MemoryStore store_;
+  std::unique_ptr<TSerialPort> port_;
+  std::vector<serial::PortEvent::Kind> events_;
+};
+
+TEST_F(UsbPlug, TheSameAdapterOnlyUnderItsNameOrAnother) {
+  port_->SetCommPort("ttyUSB0");
+  port_->SetActive(true);
+  ASSERT_TRUE(port_->Active());
+  ASSERT_EQ(port_->RecordedDevice().kind, serial::DeviceId::Kind::kUsb);
+  EXPECT_EQ(port_->RecordedDevice().usb.serial, "AAA111");
+  EXPECT_EQ(port_->RecordedDevice().usb.vendor, "0403");
+
+  // The default frame through the adapter to the host's display.
+  const std::string frame =
+      "\x02"
+      "0000001234\x03";
+  EXPECT_EQ(port_->Send(frame), serial::SendBlock::kNone);
+  ASSERT_TRUE(Until([&] { return !port_->SendInProgress(); }));
+  ASSERT_TRUE(Host("frame-sent"));
+
+  // Pulled out and put back: the same adapter under its name.
+  ASSERT_TRUE(Host("unplug AAA111"));
+  ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kLost; }));
+  EXPECT_TRUE(port_->Watching());
+  ASSERT_TRUE(Host("plug AAA111"));
+  ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kOpen; }));
+  EXPECT_TRUE(port_->MovedTo().empty());
+
+  // Another adapter takes the name: told, never opened.
+  ASSERT_TRUE(Host("unplug AAA111"));
+  ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kLost; }));
+  ASSERT_TRUE(Host("plug BBB222"));
+  ASSERT_TRUE(Until([&] { return port_->OtherDevice().usb.serial == "BBB222"; }));
+  EXPECT_FALSE(port_->Active());
+  EXPECT_EQ(port_->State(), serial::PortState::kLost);
+
+  // The first adapter back while the other holds ttyUSB0: used under its new name.
+  ASSERT_TRUE(Host("plug AAA111"));
+  ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kOpen; }));
+  EXPECT_EQ(port_->MovedTo(), "/dev/ttyUSB1");
+  EXPECT_EQ(port_->CommPort(), "ttyUSB0");
+  EXPECT_EQ(port_->RecordedDevice().usb.serial, "AAA111");
+  port_->SetActive(false);
+  ASSERT_TRUE(Host("unplug BBB222"));
+}
+
+}  // namespace
