@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -23,6 +26,24 @@ constexpr int kBoundMs = 60000;  // against a hang; the emulated machine is slow
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long kb = 0;
+  while (status >> key)
+    if (key == "VmRSS:" && status >> kb) break;
+  return kb;
 }
 
 class UsbPlug : public ::testing::Test {
@@ -52,7 +73,7 @@ class UsbPlug : public ::testing::Test {
   bool Until(const std::function<bool()>& done) { return handOff_.PumpUntil(done, kBoundMs); }
 
   std::string out_;
-  int asked_ = 0;
+  static inline int asked_ = 0;  // the host answers requests in order, across the tests
   serial::SteadyClock clock_;
   support::PumpedHandOff handOff_;
   support::MemoryStore store_;
@@ -100,6 +121,27 @@ TEST_F(UsbPlug, TheSameAdapterOnlyUnderItsNameOrAnother) {
   EXPECT_EQ(port_->RecordedDevice().usb.serial, "AAA111");
   port_->SetActive(false);
   ASSERT_TRUE(Host("unplug BBB222"));
+}
+
+// Twenty times pulled out and put back: nothing of the lost lines is left behind.
+TEST_F(UsbPlug, TwentyReturnsLeaveNothingBehind) {
+  port_->SetCommPort("ttyUSB0");
+  port_->SetActive(true);
+  ASSERT_TRUE(port_->Active());
+  auto cycle = [&] {
+    return Host("unplug AAA111") &&
+           Until([&] { return port_->State() == serial::PortState::kLost; }) &&
+           Host("plug AAA111") && Until([&] { return port_->State() == serial::PortState::kOpen; });
+  };
+  ASSERT_TRUE(cycle());  // the first return's one-time allocations before the count
+  const int descriptors = OpenDescriptors();
+  const long kb = ResidentKb();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
+  EXPECT_TRUE(port_->MovedTo().empty());
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_LE(ResidentKb(), kb + 1024) << "from " << kb << " kB";
+  std::cout << "after 20 returns: " << OpenDescriptors() << " descriptors (" << descriptors
+            << " before), " << ResidentKb() << " kB resident (" << kb << " before)\n";
 }
 
 }  // namespace
