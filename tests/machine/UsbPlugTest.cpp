@@ -50,8 +50,8 @@ class UsbPlug : public ::testing::Test {
  protected:
   void SetUp() override {
     out_ = Env("TOVIK_MACHINE_OUT");
-    if (out_.empty() || access("/dev/ttyUSB0", F_OK) != 0)
-      GTEST_SKIP() << "no adapter on /dev/ttyUSB0 or TOVIK_MACHINE_OUT unset (run.sh)";
+    if (out_.empty() || (access("/dev/ttyUSB0", F_OK) != 0 && access("/dev/ttyUSB1", F_OK) != 0))
+      GTEST_SKIP() << "no adapter on ttyUSB0 or ttyUSB1, or TOVIK_MACHINE_OUT unset (run.sh)";
     port_ =
         std::make_unique<TSerialPort>(serial::MakeSystemDeviceFactory(), clock_, handOff_, store_);
     port_->OnPortEvent = [this](TSerialPort*, const serial::PortEvent& e) {
@@ -70,7 +70,16 @@ class UsbPlug : public ::testing::Test {
     return handOff_.PumpUntil([&] { return access((out_ + "/usb.ack." + n).c_str(), F_OK) == 0; },
                               kBoundMs);
   }
-  bool Until(const std::function<bool()>& done) { return handOff_.PumpUntil(done, kBoundMs); }
+  bool Until(const std::function<bool()>& done, int boundMs = kBoundMs) {
+    return handOff_.PumpUntil(done, boundMs);
+  }
+  // Plugs an adapter in until done holds: QEMU refuses a device_add that comes while the
+  // device_del of the same id is still under way, and nothing tells the machine so.
+  bool Plug(const std::string& serialNumber, const std::function<bool()>& done) {
+    for (int i = 0; i < 6; ++i)
+      if (Host("plug " + serialNumber) && Until(done, kBoundMs / 6)) return true;
+    return false;
+  }
 
   std::string out_;
   static inline int asked_ = 0;  // the host answers requests in order, across the tests
@@ -101,21 +110,18 @@ TEST_F(UsbPlug, TheSameAdapterOnlyUnderItsNameOrAnother) {
   ASSERT_TRUE(Host("unplug AAA111"));
   ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kLost; }));
   EXPECT_TRUE(port_->Watching());
-  ASSERT_TRUE(Host("plug AAA111"));
-  ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kOpen; }));
+  ASSERT_TRUE(Plug("AAA111", [&] { return port_->State() == serial::PortState::kOpen; }));
   EXPECT_TRUE(port_->MovedTo().empty());
 
   // Another adapter takes the name: told, never opened.
   ASSERT_TRUE(Host("unplug AAA111"));
   ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kLost; }));
-  ASSERT_TRUE(Host("plug BBB222"));
-  ASSERT_TRUE(Until([&] { return port_->OtherDevice().usb.serial == "BBB222"; }));
+  ASSERT_TRUE(Plug("BBB222", [&] { return port_->OtherDevice().usb.serial == "BBB222"; }));
   EXPECT_FALSE(port_->Active());
   EXPECT_EQ(port_->State(), serial::PortState::kLost);
 
   // The first adapter back while the other holds ttyUSB0: used under its new name.
-  ASSERT_TRUE(Host("plug AAA111"));
-  ASSERT_TRUE(Until([&] { return port_->State() == serial::PortState::kOpen; }));
+  ASSERT_TRUE(Plug("AAA111", [&] { return port_->State() == serial::PortState::kOpen; }));
   EXPECT_EQ(port_->MovedTo(), "/dev/ttyUSB1");
   EXPECT_EQ(port_->CommPort(), "ttyUSB0");
   EXPECT_EQ(port_->RecordedDevice().usb.serial, "AAA111");
@@ -125,13 +131,19 @@ TEST_F(UsbPlug, TheSameAdapterOnlyUnderItsNameOrAnother) {
 
 // Twenty times pulled out and put back: nothing of the lost lines is left behind.
 TEST_F(UsbPlug, TwentyReturnsLeaveNothingBehind) {
+  // Back on ttyUSB0 first, where the earlier test may have left it as ttyUSB1.
+  if (access("/dev/ttyUSB0", F_OK) != 0) {
+    ASSERT_TRUE(Host("unplug AAA111"));
+    ASSERT_TRUE(Until([] { return access("/dev/ttyUSB1", F_OK) != 0; }));
+    ASSERT_TRUE(Plug("AAA111", [] { return access("/dev/ttyUSB0", F_OK) == 0; }));
+  }
   port_->SetCommPort("ttyUSB0");
   port_->SetActive(true);
   ASSERT_TRUE(port_->Active());
   auto cycle = [&] {
     return Host("unplug AAA111") &&
            Until([&] { return port_->State() == serial::PortState::kLost; }) &&
-           Host("plug AAA111") && Until([&] { return port_->State() == serial::PortState::kOpen; });
+           Plug("AAA111", [&] { return port_->State() == serial::PortState::kOpen; });
   };
   ASSERT_TRUE(cycle());  // the first return's one-time allocations before the count
   const int descriptors = OpenDescriptors();

@@ -54,7 +54,12 @@ started=$(date +%s)
 "$build/display/tovik-display" --port /dev/ttyS1 --no-window --print >"$out/display.log" \
   2>"$out/display.err" &
 display=$!
-sleep 2
+# The UART drops what came before the port's opening: the host sends once the display has its
+# line ("line=" follows the opening).
+for ((i = 0; i < 600; i++)); do
+  grep -q '^line=' "$out/display.log" 2>/dev/null && break
+  sleep 0.1
+done
 touch "$out/display.ready"
 if host_answer display 120 && grep -q 'shown="    1234"' "$out/display.log"; then
   result PASS display

@@ -106,8 +106,10 @@ QT_QPA_PLATFORM=offscreen "$build/display/tovik-display" --port "$work/usb-far" 
   --print >"$work/usb-display.log" 2>&1 &
 helpers+=($!)
 
+# A monitor command; what QEMU answers goes to the log (its line editing stripped).
 monitor() {
-  echo "$1" | socat - "UNIX-CONNECT:$work/monitor.sock" >/dev/null 2>>"$work/monitor.log"
+  echo "$1" | socat -t 1 - "UNIX-CONNECT:$work/monitor.sock" 2>&1 |
+    tr -cd '[:print:]\n' | grep -v '^(qemu)\|^QEMU' >>"$work/monitor.log"
 }
 # What the machine's USB test asks of the host, one request at a time.
 answer_usb() {
