@@ -146,14 +146,49 @@ TEST_F(UsbPlug, TwentyReturnsLeaveNothingBehind) {
            Plug("AAA111", [&] { return port_->State() == serial::PortState::kOpen; });
   };
   ASSERT_TRUE(cycle());  // the first return's one-time allocations before the count
+  // Every other time in another port of the hub: still the same adapter.
+  bool elsewhere = false;
+  auto cycleElsewhere = [&] {
+    elsewhere = !elsewhere;
+    if (!elsewhere) return cycle();
+    return Host("unplug AAA111") &&
+           Until([&] { return port_->State() == serial::PortState::kLost; }) &&
+           Plug("AAA111 at 4", [&] { return port_->State() == serial::PortState::kOpen; });
+  };
   const int descriptors = OpenDescriptors();
   const long kb = ResidentKb();
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(cycleElsewhere()) << "cycle " << i;
   EXPECT_TRUE(port_->MovedTo().empty());
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_LE(ResidentKb(), kb + 1024) << "from " << kb << " kB";
   std::cout << "after 20 returns: " << OpenDescriptors() << " descriptors (" << descriptors
             << " before), " << ResidentKb() << " kB resident (" << kb << " before)\n";
+}
+
+// A megabyte each way through the adapter, the host's end playing the far side: nothing lost
+// or reordered.
+TEST_F(UsbPlug, AMegabyteEachWay) {
+  constexpr size_t kSize = 1 << 20;
+  std::string pattern(kSize, '\0');
+  for (size_t i = 0; i < kSize; ++i) pattern[i] = char((i * 7 + i / 251) & 0xFF);
+  {
+    std::ofstream file(out_ + "/bulk.bin", std::ios::binary);
+    file.write(pattern.data(), std::streamsize(pattern.size()));
+  }
+  port_->SetCommPort("ttyUSB0");
+  port_->SetBaudRate(115200);
+  std::string received;
+  port_->OnRxClusterEvent = [&](TSerialPort* p) { received += p->TakeNextCluster(); };
+  port_->SetActive(true);
+  ASSERT_TRUE(port_->Active());
+  ASSERT_TRUE(Host("bulk"));  // the host reads a megabyte and writes its own
+  EXPECT_EQ(port_->Send(pattern), serial::SendBlock::kNone);
+  ASSERT_TRUE(
+      Until([&] { return received.size() >= kSize && !port_->SendInProgress(); }, 4 * kBoundMs))
+      << received.size() << " bytes received";
+  EXPECT_TRUE(received == pattern) << "the bytes received differ from those sent";
+  ASSERT_TRUE(Host("bulk-check"));
+  EXPECT_EQ(access((out_ + "/bulk.ok").c_str(), F_OK), 0) << "the host's megabyte differs";
 }
 
 }  // namespace

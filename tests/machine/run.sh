@@ -104,6 +104,7 @@ for ((i = 0; i < 100; i++)); do
 done
 QT_QPA_PLATFORM=offscreen "$build/display/tovik-display" --port "$work/usb-far" --no-window \
   --print >"$work/usb-display.log" 2>&1 &
+usb_display=$!
 helpers+=($!)
 
 # A monitor command; what QEMU answers goes to the log (its line editing stripped).
@@ -119,9 +120,28 @@ answer_usb() {
   echo "host: $request" >>"$work/monitor.log"
   case $request in
     "plug AAA111") monitor "device_add usb-serial,id=u1,chardev=c1,serial=AAA111" ;;
+    "plug AAA111 at 4") monitor "device_add usb-serial,id=u1,chardev=c1,serial=AAA111,bus=xhci.0,port=4" ;;
     "plug BBB222") monitor "device_add usb-serial,id=u2,chardev=c2,serial=BBB222" ;;
     "unplug AAA111") monitor "device_del u1" ;;
     "unplug BBB222") monitor "device_del u2" ;;
+    bulk)
+      # The display had its frame: the adapter's far end is the megabyte's now.
+      kill "$usb_display" 2>/dev/null
+      wait "$usb_display" 2>/dev/null
+      # The display left its line marking errors in the stream (a 0xFF read twice).
+      stty -F "$work/usb-far" raw -echo
+      head -c 1048576 <"$work/usb-far" >"$work/bulk-got.bin" &
+      bulk_reader=$!
+      cat "$out/bulk.bin" >"$work/usb-far" &
+      helpers+=($bulk_reader $!)
+      ;;
+    bulk-check)
+      for ((i = 0; i < 600; i++)); do
+        kill -0 "$bulk_reader" 2>/dev/null || break
+        sleep 0.2
+      done
+      cmp -s "$work/bulk-got.bin" "$out/bulk.bin" && touch "$out/bulk.ok"
+      ;;
     frame-sent)
       for ((i = 0; i < 300; i++)); do
         grep -q 'shown="    1234"' "$work/usb-display.log" && break
