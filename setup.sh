@@ -29,6 +29,8 @@ if [ "$mode" = test ]; then
   packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev clang-format git)
   packages+=(lintian desktop-file-utils appstream file binutils)
   packages+=(wine wine64)
+  # The test machine: QEMU and a static busybox for its initramfs (tests/machine).
+  packages+=(qemu-system-x86 busybox-static)
 fi
 
 sudo=""
@@ -41,6 +43,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The test machine's kernel, unpacked into a cache folder, never installed; without it the
+# stage skips and says why.
+if [ "$mode" = test ]; then
+  bash tests/machine/get-kernel.sh >/dev/null || echo "the test machine's kernel is not at hand"
 fi
 
 jobs=$(nproc)

@@ -153,9 +153,12 @@ class TSerialPort {
   serial::PortState State() const;
   const serial::OpenFailure& Failure() const;
   serial::Refused Refusal() const;
-  // What the open line carries: the last request it took since it opened; nullptr when closed
-  // or while it has taken none.
+  // What the open line carries: the last request it took since it opened, with the rate, data
+  // bits, parity and stop bits its driver reports (CarriedLine.h); nullptr when closed or while
+  // it has taken none. The properties, and so the saved values, stay as asked.
   const serial::LineSettings* CarriedLine() const;
+  // Whether that line has no framing (a pseudo-terminal): its frame shows as 8N1.
+  bool NoFraming() const;
   // Whether the port's name is watched for its device to come back: after a loss, or after an
   // open that found no device. It is then opened with the same settings.
   bool Watching() const;

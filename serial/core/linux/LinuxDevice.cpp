@@ -145,7 +145,9 @@ void FolderRefused(const std::string& path, OpenFailure& why) {
 
 class LinuxDevice : public Device {
  public:
-  LinuxDevice(int fd, int wake) : fd_(fd), wake_(wake) { haveCounts_ = ReadCounts(counts_); }
+  LinuxDevice(int fd, int wake, bool pty) : fd_(fd), wake_(wake), pty_(pty) {
+    haveCounts_ = ReadCounts(counts_);
+  }
 
   ~LinuxDevice() override {
     ioctl(fd_, TIOCNXCL);
@@ -160,6 +162,13 @@ class LinuxDevice : public Device {
   }
 
   Refused CannotDo(const LineSettings& s) const override { return LinuxCannotDo(s); }
+
+  // The kernel's pty keeps its own frame (8 bits, no parity) whatever it is asked.
+  bool ReportLine(LineReport& r) override {
+    if (!tty::ReadTermios2(fd_, r)) return false;
+    r.noFraming = pty_;
+    return true;
+  }
 
   // A pty has no modem lines (ENOTTY): not a failure of the port.
   bool SetDTR(bool on) override { return ModemBit(TIOCM_DTR, on); }
@@ -260,6 +269,7 @@ class LinuxDevice : public Device {
 
   int fd_;
   int wake_;
+  bool pty_;
   // Its replacement is set from the GUI thread; the rest is the worker's, or the purging
   // last holder's.
   ParityMarkDecoder decoder_;
@@ -343,7 +353,7 @@ class LinuxDeviceFactory : public DeviceFactory {
       ioctl(fd, TIOCNXCL);
       return fail(OpenFault::kOther, e);
     }
-    return std::make_unique<LinuxDevice>(fd, wake);
+    return std::make_unique<LinuxDevice>(fd, wake, found.kind == DeviceId::Kind::kPty);
   }
 
   bool Present(const std::string& portName) override {
