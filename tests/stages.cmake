@@ -5,7 +5,8 @@
 #
 # A new stage: a script that sources tests/stage.sh, calls stage_begin with its name, builds
 # its tree and ends with stage_ctest; then one line here, e.g.
-#   tovik_stage(machine LABEL machine TIMEOUT 3600 COMMAND bash ${PROJECT_SOURCE_DIR}/tests/machine/run.sh)
+#   tovik_stage(NAME LABEL LABEL TIMEOUT SECONDS COMMAND bash ${PROJECT_SOURCE_DIR}/tests/NAME/run.sh)
+# (tests/machine registers its entry itself: it builds nothing of its own tree.)
 function(tovik_stage name)
   cmake_parse_arguments(S "" "LABEL;TIMEOUT" "COMMAND" ${ARGN})
   add_test(NAME stage_${name} COMMAND ${S_COMMAND})
