@@ -33,6 +33,26 @@ int EndFaults() {
 
 namespace {
 
+int& SummaryStatusValue() {
+  static int status = 0;
+  return status;
+}
+
+}  // namespace
+
+void EndWithSummary(const QString& summary, int status) {
+  std::fprintf(stdout, "%s\n", summary.toUtf8().constData());
+  std::fflush(stdout);
+  SummaryStatusValue() = status;
+  QCoreApplication::quit();
+}
+
+int SummaryStatus() {
+  return SummaryStatusValue();
+}
+
+namespace {
+
 class QuitOnClose : public QObject {
  public:
   using QObject::QObject;

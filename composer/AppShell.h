@@ -16,3 +16,9 @@ int EndFaults();
 
 // Closing this window ends the message loop, whatever other windows are shown.
 void QuitWhenClosed(QWidget* mainWindow);
+
+// What the command line started has ended and the program ends with it (--exit): the one-line
+// summary on standard output, and the status the program then returns.
+void EndWithSummary(const QString& summary, int status);
+// kExitDone until then.
+int SummaryStatus();

@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
   if (!options.error.empty()) {
     UseParentConsole();
     std::fprintf(stderr, "tovik: %s\n", options.error.c_str());
-    return 2;
+    return kExitUsage;
   }
   if (options.help || options.version) {
     UseParentConsole();
@@ -78,8 +78,16 @@ int main(int argc, char* argv[]) {
   SetApplicationTitle(QString(kTovikTitle));
   SubstituteFonts();
 
-  CreateWindows(options.port);
+  // The summary of a run that ends by itself goes to the console it was started from.
+  if (options.exitWhenDone) UseParentConsole();
+  const std::string why = CreateWindows(options);
+  if (!why.empty()) {
+    UseParentConsole();
+    std::fprintf(stderr, "tovik: %s\n", why.c_str());
+    return DestroyWindows() ? kExitUsage : kExitNotSaved;
+  }
   Form1->show();
   const int result = application.exec();
-  return DestroyWindows() ? result : 1;
+  if (!DestroyWindows()) return kExitNotSaved;
+  return result != 0 ? result : SummaryStatus();
 }
