@@ -12,7 +12,8 @@ jobs=${TOVIK_JOBS:-2}
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DTOVIK_CORE_ONLY=ON -DTOVIK_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" -j"$jobs" common_tests serial_core_tests windows_tests windows_version_tests windows_versioninfo_tests
+ninja -C "$build" -j"$jobs" common_tests serial_core_tests windows_tests windows_version_tests windows_versioninfo_tests \
+  windows_session_log_tests
 
 source "$here/wine-env.sh"
 wine_env_begin
@@ -40,6 +41,7 @@ run() {
 run wine "$build/tests/common/common_tests.exe"
 run wine "$build/tests/serial_core/serial_core_tests.exe"
 run wine "$build/tests/windows/windows_tests.exe"
+run wine "$build/tests/windows/windows_session_log_tests.exe"
 # Code page 1250 as Wine's ANSI code page, as on a Polish Windows.
 run env LC_ALL=pl_PL.UTF-8 wine "$build/tests/windows/windows_version_tests.exe"
 run env LC_ALL=pl_PL.UTF-8 wine "$build/tests/windows/windows_versioninfo_tests.exe"
