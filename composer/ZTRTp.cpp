@@ -63,6 +63,13 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+  // Closing the window ends a repeat still going, short of its count.
+  if (Repeat->Running()) {
+    Repeat->Stop();
+    parts_.records.AddPortLine(Cp1250FromUtf8("koniec powtarzania: " +
+                                              RepeatCountWords(Repeat->Count(), Repeat->Total())));
+  }
+  EndWithRepeat();
   SerialPort1->SetActive(false);
   if (savedPort_) SerialPort1->SetCommPort(*savedPort_);
   if (!SerialPort1->SaveSettings(kSettingsKey, kSettingsSection))
@@ -188,16 +195,17 @@ void TForm1::RepeatEnded() {
   if (!ExitWhenRepeatEnds) return;
   // After what the port has already posted: a failure of the last write is counted first.
   QMetaObject::invokeMethod(
-      this,
-      [this] {
-        const bool complete = Repeat->Complete();
-        EndWithSummary(
-            QStringLiteral("tovik: powtarzanie ") +
-                (complete ? QStringLiteral("zakończone: ") : QStringLiteral("niepełne: ")) +
-                QString::fromStdString(RepeatCountWords(Repeat->Count(), Repeat->Total())),
-            complete ? kExitDone : kExitNotAllSent);
-      },
-      Qt::QueuedConnection);
+      this, [this] { EndWithRepeat(); }, Qt::QueuedConnection);
+}
+
+void TForm1::EndWithRepeat() {
+  if (!ExitWhenRepeatEnds) return;
+  ExitWhenRepeatEnds = false;
+  const bool complete = Repeat->Complete();
+  EndWithSummary(QStringLiteral("tovik: powtarzanie ") +
+                     (complete ? QStringLiteral("zakończone: ") : QStringLiteral("niepełne: ")) +
+                     QString::fromStdString(RepeatCountWords(Repeat->Count(), Repeat->Total())),
+                 complete ? kExitDone : kExitNotAllSent);
 }
 
 void TForm1::ShowRepeatState() {

@@ -95,6 +95,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The packet as "Wyslij" sends it, handed to the port and recorded, counted by SendCounter.
   serial::SendBlock SendComposed();
   void RepeatEnded();
+  // With ExitWhenRepeatEnds: the summary on standard output and the program's status, once.
+  void EndWithRepeat();
   void ShowRepeatState();
   void ShowPortStatus();
 
