@@ -104,7 +104,11 @@ void TForm1::Timer1Timer() {
   SendComposed();
 }
 
-serial::SendBlock TForm1::SendComposed() {
+TestRun::Sent TForm1::SendComposed() {
+  return SendPacket(protocol::DecodeEscapes(protocol::FrameText(Framing())));
+}
+
+protocol::FrameFields TForm1::Framing() {
   protocol::FrameFields fields;
   fields.startOn = Cstart->isChecked();
   fields.start = Bytes(Start);
@@ -118,14 +122,17 @@ serial::SendBlock TForm1::SendComposed() {
   fields.endOn = Ckoniec->isChecked();
   fields.crlf = Crlfcb->isChecked();
   fields.end = Bytes(Koniec);
-  const std::string wire = protocol::DecodeEscapes(protocol::FrameText(fields));
+  return fields;
+}
+
+TestRun::Sent TForm1::SendPacket(const std::string& wire) {
   // Wraps as a 32-bit counter does instead of overflowing.
   SendCounter = int32_t(uint32_t(SendCounter) + 1u);
   // Handed over first, so that the header can tell when the bytes cannot leave; the record
   // still comes before anything the port says of them later.
   const serial::SendBlock blocked = SerialPort1->Send(wire, SendCounter);
   parts_.records.AddSent(SendCounter, serial::NotSentWords(blocked), wire);
-  return blocked;
+  return {blocked, SendCounter};
 }
 
 void TForm1::RepeatBtnClick() {
@@ -137,6 +144,12 @@ void TForm1::RepeatBtnClick() {
 }
 
 void TForm1::StartRepeat(uint32_t intervalMs, uint32_t count) {
+  // A test run and the repeat share the line.
+  if (Testy && Testy->Run() && !Testy->Run()->Ended()) {
+    ShowMessage(
+        QStringLiteral("Trwa test wyświetlaczy: zatrzymaj go, zanim zaczniesz powtarzanie."));
+    return;
+  }
   RepeatInterval->setValue(int(intervalMs));
   RepeatCount->setValue(int(count));
   Repeat->Start(intervalMs, count);
@@ -171,8 +184,10 @@ void TForm1::RepeatTimerTimer() {
       ShowMessage(kTooLong);
       return;
     }
-    if (refusal == Refusal::kNone && SendComposed() == serial::SendBlock::kNone)
-      Repeat->Sent(SendCounter);
+    const TestRun::Sent sent =
+        refusal == Refusal::kNone ? SendComposed() : TestRun::Sent{serial::SendBlock::kClosed, 0};
+    if (sent.block == serial::SendBlock::kNone)
+      Repeat->Sent(sent.tag);
     else
       Repeat->NotSent();
   }
@@ -216,9 +231,18 @@ std::string TForm1::SessionWords() const {
   return "Tovik v. " + CEVersionInfo1.FileVersion + " : " + serial::StatusWords(*SerialPort1);
 }
 
+bool TForm1::Writing() const {
+  return SerialPort1->SendInProgress();
+}
+
+RecordSink& TForm1::Records() {
+  return parts_.records;
+}
+
 void TForm1::SerialPort1RxClusterEvent() {
   if (SerialPort1->NextClusterSize() < 0) return;
   const bool lineError = SerialPort1->NextClusterErrorState() != 0;
+  Testy->Cluster(lineError);
   parts_.records.AddReceived(lineError, SerialPort1->TakeNextCluster());
 }
 
@@ -232,6 +256,7 @@ void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
   if (!words.empty()) parts_.records.AddPortLine(words);
   ShowPortStatus();
   ControlLines->PortEvent(event);
+  Testy->PortEvent(event);
 }
 
 void TForm1::ShowPortStatus() {
@@ -252,6 +277,11 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   parts_.terminal.setVisible(true);
+}
+
+void TForm1::Button3Click() {
+  Testy->setVisible(true);
+  Testy->raise();
 }
 
 void TForm1::BasicSettingsBtnClick() {

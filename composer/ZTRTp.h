@@ -2,6 +2,7 @@
 #pragma once
 
 #include "composer/RepeatSchedule.h"
+#include "composer/Testy.h"
 #include "composer/TypingLimit.h"
 #include "help/CEVersionInfo.h"
 #include "serial/QtSerial.h"
@@ -27,7 +28,7 @@ struct TForm1Parts {
   TSerialBasicDLG& settings;  // "Ustawienia" runs it
 };
 
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   Q_OBJECT
 
  public:
@@ -48,6 +49,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Timer1Timer();
   void Button1Click();
   void Button2Click();
+  void Button3Click();
   void BasicSettingsBtnClick();
   void StartKeyPress(QChar& Key);
   void StartChange();
@@ -81,6 +83,14 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The program and its port for the first line of a session's file (code page 1250).
   std::string SessionWords() const;
 
+  // What the tests window asks.
+  protocol::FrameFields Framing() override;
+  TestRun::Sent SendPacket(const std::string& wire) override;
+  bool Writing() const override;
+  RecordSink& Records() override;
+  bool Repeating() const override { return Repeat->Running(); }
+  std::unique_ptr<TTesty> Testy;
+
  protected:
   // Key filters, mouse-up handlers and the window's Enter rule.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,7 +103,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   enum class Refusal { kNone, kTooLong, kEmpty };
   Refusal PacketRefusal() const;
   // The packet as "Wyslij" sends it, handed to the port and recorded, counted by SendCounter.
-  serial::SendBlock SendComposed();
+  TestRun::Sent SendComposed();
   void RepeatEnded();
   // With ExitWhenRepeatEnds: the summary on standard output and the program's status, once.
   void EndWithRepeat();

@@ -63,6 +63,7 @@ TForm1::TForm1(const TForm1Parts& parts, std::optional<std::string> startPort)
   StaticText4->setFont(logo);
 
   Edit1Limit = new TypingLimit(Edit1);
+  Testy = std::make_unique<TTesty>(*this);
   Timer1 = new QTimer(this);
   Timer2 = new QTimer(this);
   SerialPort1 = std::make_unique<QtSerialPort>();
@@ -96,6 +97,7 @@ void TForm1::Bind() {
   On(this, RepeatBtn, &QPushButton::clicked, &TForm1::RepeatBtnClick);
   On(this, RepeatTimer, &QTimer::timeout, &TForm1::RepeatTimerTimer);
   On(this, Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  On(this, Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(this, BasicSettingsBtn, &QPushButton::clicked, &TForm1::BasicSettingsBtnClick);
   On(this, Start, &QLineEdit::textChanged, &TForm1::StartChange);
   On(this, Koniec, &QLineEdit::textChanged, &TForm1::KoniecChange);

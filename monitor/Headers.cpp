@@ -11,6 +11,7 @@ constexpr char kSentTime[] = "     Czas:  %H:%M:%S";
 constexpr char kReceivedFormat[] = "    Odebrane  %d.%m.%y %H:%M:%S :";
 constexpr char kLineErrorFormat[] = "    OdebraneX %d.%m.%y %H:%M:%S :";
 constexpr char kPortFormat[] = "    Port  %d.%m.%y %H:%M:%S : ";
+constexpr char kTestFormat[] = "    Test  %d.%m.%y %H:%M:%S : ";
 
 std::string Strftime(const char* format, const std::tm& moment) {
   char text[64];
@@ -50,6 +51,12 @@ std::string LineErrorHeader(const std::tm& moment, int ms) {
 
 std::string PortLine(const std::tm& moment, std::string_view text, int ms) {
   std::string out = Formatted(kPortFormat, moment, ms);
+  out += text;
+  return out;
+}
+
+std::string TestLine(const std::tm& moment, std::string_view text, int ms) {
+  std::string out = Formatted(kTestFormat, moment, ms);
   out += text;
   return out;
 }

@@ -34,3 +34,7 @@ void LineRecords::AddReceived(bool lineError, std::string_view bytes) {
 void LineRecords::AddPortLine(std::string_view words) {
   AddPortLines(lines_, LocalNow(), -1, words);
 }
+
+void LineRecords::AddTestLine(std::string_view words) {
+  lines_.Add(TestLine(LocalNow(), words));
+}

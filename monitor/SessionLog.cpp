@@ -82,6 +82,15 @@ void SessionRecords::AddPortLine(std::string_view words) {
   WriteLog();
 }
 
+void SessionRecords::AddTestLine(std::string_view words) {
+  const LocalStamp now = LocalNowMs();
+  terminal_.Add(TestLine(now.moment, words));
+  if (!log_) return;
+  buffer_.text.clear();
+  buffer_.Add(TestLine(now.moment, words, now.ms));
+  WriteLog();
+}
+
 void SessionRecords::WriteLog() {
   std::string why;
   if (!log_->Append(buffer_.text, why)) Fail(log_, logPath_, "zapis do pliku przerwany: ", why);

@@ -37,6 +37,7 @@ class SessionRecords final : public RecordSink {
   void AddSent(std::int32_t counter, std::string_view notSent, std::string_view bytes) override;
   void AddReceived(bool lineError, std::string_view bytes) override;
   void AddPortLine(std::string_view words) override;
+  void AddTestLine(std::string_view words) override;
 
  private:
   // Writes the lines a record gave the file's buffer, as one write.

@@ -82,6 +82,9 @@ void TestSessionLog::fileHoldsTheTerminalsLines() {
   records.AddReceived(false, std::string("\x06\x00\x7f\xb9\xea zolc", 10));
   records.AddReceived(true, std::string(40, '\xff'));
   records.AddPortLine("\xb3\xb9\x9c");  // code page 1250 "łąś"
+  records.AddTestLine(
+      "adres 01: wys\xb3"
+      "ano 3");
   records.StopLog();
   records.AddPortLine("after the file");
 
@@ -93,7 +96,7 @@ void TestSessionLog::fileHoldsTheTerminalsLines() {
   int stamped = 0;
   for (const QString& line : fileLines)
     stamped += line.contains(QRegularExpression(R"(\d\d:\d\d:\d\d\.\d\d\d)")) ? 1 : 0;
-  QCOMPARE(stamped, 1 + 1 + 2 + 2 + 1 + 1);
+  QCOMPARE(stamped, 1 + 1 + 2 + 2 + 1 + 1 + 1);
   QVERIFY(!file.contains('\r'));
   QVERIFY(file.contains("łąś"));
 
