@@ -2,11 +2,13 @@
 # CPU of the real program receiving at 921,600 baud's pace, without and with the session's file
 # (--log, the raw bytes too with --capture), each against the plain read loop at the same pace
 # in its own run of bench/paced_receive.sh, one after the other in the same go.
-#   bench/paced_receive_log.sh [seconds]   (default 20 s)
+#   bench/paced_receive_log.sh [seconds]   (default 10 s a run)
+# PACED_PACES (default 921600/10) and PACED_RUNS (default 3) go to paced_receive.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
-seconds=${1:-20}
+seconds=${1:-10}
+export PACED_PACES=${PACED_PACES:-921600/10} PACED_RUNS=${PACED_RUNS:-3}
 [ -f "$build/build.ninja" ] ||
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" -j2 tovik >/dev/null
