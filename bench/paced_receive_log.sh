@@ -9,6 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 seconds=${1:-10}
 export PACED_PACES=${PACED_PACES:-921600/10} PACED_RUNS=${PACED_RUNS:-3}
+# The terminal's caption names the file while it is written, so the show command, which looks
+# for the caption "Terminal", would not find it: both measure with the terminal never shown.
+export PACED_TERMINAL=hidden
 [ -f "$build/build.ninja" ] ||
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" -j2 tovik >/dev/null
