@@ -83,8 +83,16 @@ std::u16string Utf16FromCp1250(std::string_view bytes) {
 }
 
 void AppendUtf8FromCp1250(std::string_view bytes, std::string& out) {
-  for (const char byte : bytes) {
-    const auto b = static_cast<uint8_t>(byte);
+  // Runs of ASCII, most of a dump line, go over whole.
+  while (!bytes.empty()) {
+    const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    const std::size_t ascii = std::size_t(high - bytes.begin());
+    out.append(bytes.data(), ascii);
+    bytes.remove_prefix(ascii);
+    if (bytes.empty()) break;
+    const auto b = static_cast<uint8_t>(bytes.front());
+    bytes.remove_prefix(1);
     const char16_t c = b < 0x80 ? char16_t{b} : kHighHalf[b - 0x80];
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
@@ -105,7 +113,10 @@ std::string Cp1250FromUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<uint8_t>(text[i]);
     const int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (more < 0 || i + std::size_t(more) >= text.size()) {
+    bool whole = more >= 0 && i + std::size_t(more) < text.size();
+    for (int k = 1; whole && k <= more; ++k)
+      whole = (static_cast<uint8_t>(text[i + std::size_t(k)]) & 0xC0) == 0x80;
+    if (!whole) {
       wide.push_back(u'?');
       ++i;
       continue;
