@@ -33,6 +33,25 @@ int EndFaults() {
 
 namespace {
 
+int& SummaryStatusValue() {
+  static int status = 0;
+  return status;
+}
+
+}  // namespace
+
+void EndWithSummary(const QString& summary, int status) {
+  WriteText(stdout, summary.toStdString() + "\n");
+  SummaryStatusValue() = status;
+  QCoreApplication::quit();
+}
+
+int SummaryStatus() {
+  return SummaryStatusValue();
+}
+
+namespace {
+
 class QuitOnClose : public QObject {
  public:
   using QObject::QObject;

@@ -24,3 +24,8 @@ void QuitWhenClosed(QWidget* mainWindow);
 // ignored. Windows' session end leaves no time for the loop's end: keep() is run there first.
 // Once the application object is made.
 void EndOnRequest(std::function<void()> keep);
+// What the command line started has ended and the program ends with it (--exit): the one-line
+// summary on standard output, and the status the program then returns.
+void EndWithSummary(const QString& summary, int status);
+// kExitDone until then.
+int SummaryStatus();

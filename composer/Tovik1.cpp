@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
   if (!options.error.empty()) {
     UseParentConsole();
     WriteText(stderr, "tovik: " + options.error + "\n");
-    return 2;
+    return kExitUsage;
   }
   if (options.help || options.version) {
     UseParentConsole();
@@ -81,8 +81,16 @@ int main(int argc, char* argv[]) {
   EndOnRequest([] {
     if (Form1) Form1->FormDestroy();
   });
-  CreateWindows(options.port);
+  // The summary of a run that ends by itself goes to the console it was started from.
+  if (options.exitWhenDone) UseParentConsole();
+  const std::string why = CreateWindows(options);
+  if (!why.empty()) {
+    UseParentConsole();
+    WriteText(stderr, "tovik: " + why + "\n");
+    return DestroyWindows() ? kExitUsage : kExitNotSaved;
+  }
   Form1->show();
   const int result = application.exec();
-  return DestroyWindows() ? result : 1;
+  if (!DestroyWindows()) return kExitNotSaved;
+  return result != 0 ? result : SummaryStatus();
 }

@@ -127,6 +127,10 @@ QtSerialPort::QtSerialPort()
     : TSerialPort(serial::MakeSystemDeviceFactory(), services->clock, services->handOff,
                   services->store) {}
 
+serial::Clock& QtSerialPort::ComponentClock() {
+  return services->clock;
+}
+
 // The worker uses the services: it ends before they go.
 QtSerialPort::~QtSerialPort() {
   Shutdown();

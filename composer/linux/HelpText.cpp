@@ -1,8 +1,8 @@
 #include "composer/TovikOptions.h"
 
 const char* const kHelpPort =
-    R"(  --port NAZWA   otwórz ten port przy starcie, tylko w tym uruchomieniu (COMn, ttyUSB0,
-                 /dev/...); zapisany port zostaje, chyba że wybierzesz port w oknie "Ustawienia"
+    R"(  --port NAZWA      otwórz ten port przy starcie, tylko w tym uruchomieniu (COMn, ttyUSB0,
+                    /dev/...); zapisany port zostaje, chyba że wybierzesz port w oknie "Ustawienia"
 )";
 
 const char* const kHelpWithoutHardware =

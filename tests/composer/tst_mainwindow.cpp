@@ -235,6 +235,9 @@ void TestMainWindow::tabOrder() {
                                "Start", "Koniec", "Atrybut", "Cstart", "Catr", "Ckoniec", "Button1",
                                "Button2", "Button3", "CBjasn", "Chmiganie", "Chkropka", "CBkropka",
                                "ScrollBar1", "Chwygas", "Crlfcb",
+                               // The repeat beside "Wyslij".
+                               "RepeatInterval", "qt_spinbox_lineedit", "RepeatCount",
+                               "qt_spinbox_lineedit", "RepeatBtn",
                                // The row of the control lines (the break button waits for an
                                // open port).
                                "DtrSwitch", "RtsSwitch", "BreakLength", "qt_spinbox_lineedit"}));
