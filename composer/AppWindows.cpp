@@ -2,6 +2,7 @@
 
 #include "common/QtText.h"
 #include "composer/AppShell.h"
+#include "composer/Testy.h"
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
 #include "help/Pomoc.h"
@@ -33,8 +34,20 @@ std::string CreateWindows(const TovikOptions& options) {
   std::string why = start(options.log, &TFterminal::StartLog);
   if (why.empty()) why = start(options.capture, &TFterminal::StartCapture);
   if (!why.empty()) return why;
-  Form1->ExitWhenRepeatEnds = options.exitWhenDone;
+  if (options.sequence) {
+    const QString path = QString::fromStdString(*options.sequence);
+    QString loadWhy = Form1->Testy->LoadSequence(path);
+    if (loadWhy.isEmpty() && options.run && Form1->Testy->StepCount() == 0)
+      loadWhy = QStringLiteral("plik %1 nie zawiera żadnego kroku").arg(path);
+    if (!loadWhy.isEmpty()) {
+      loadWhy[0] = loadWhy[0].toLower();
+      return "--sequence: " + loadWhy.toStdString();
+    }
+  }
+  Form1->ExitWhenRepeatEnds = options.exitWhenDone && options.repeat;
   if (options.repeat) Form1->StartRepeat(options.repeat->intervalMs, options.repeat->count);
+  Form1->Testy->ExitWhenRunEnds = options.exitWhenDone && options.run;
+  if (options.run) Form1->Testy->StartRun();
   return {};
 }
 

@@ -66,21 +66,9 @@ std::string SummaryCsv(const std::vector<RunTally>& rows) {
   return csv;
 }
 
-std::vector<std::string> SummaryLines(const std::vector<RunTally>& rows) {
-  std::vector<std::string> lines;
+RunTally Totals(const std::vector<RunTally>& rows) {
   RunTally total;
-  auto counts = [](const RunTally& r) {
-    std::string line = "wysłano " + std::to_string(r.sent) + ", nie wysłano " +
-                       std::to_string(r.notSent) + ", odpowiedzi " + std::to_string(r.replies) +
-                       ", bez odpowiedzi " + std::to_string(r.timeouts) + ", z błędami " +
-                       std::to_string(r.errors);
-    const std::string median = MedianText(r.replyMs);
-    if (!median.empty()) line += ", mediana " + median + " ms";
-    return line;
-  };
   for (const RunTally& r : rows) {
-    lines.push_back((r.address.empty() ? "" : "adres " + r.address + ", ") + r.pattern + ": " +
-                    counts(r));
     total.sent += r.sent;
     total.notSent += r.notSent;
     total.replies += r.replies;
@@ -88,7 +76,25 @@ std::vector<std::string> SummaryLines(const std::vector<RunTally>& rows) {
     total.errors += r.errors;
     total.replyMs.insert(total.replyMs.end(), r.replyMs.begin(), r.replyMs.end());
   }
-  lines.push_back("razem: " + counts(total));
+  return total;
+}
+
+std::string CountsWords(const RunTally& r) {
+  std::string line = "wysłano " + std::to_string(r.sent) + ", nie wysłano " +
+                     std::to_string(r.notSent) + ", odpowiedzi " + std::to_string(r.replies) +
+                     ", bez odpowiedzi " + std::to_string(r.timeouts) + ", z błędami " +
+                     std::to_string(r.errors);
+  const std::string median = MedianText(r.replyMs);
+  if (!median.empty()) line += ", mediana " + median + " ms";
+  return line;
+}
+
+std::vector<std::string> SummaryLines(const std::vector<RunTally>& rows) {
+  std::vector<std::string> lines;
+  for (const RunTally& r : rows)
+    lines.push_back((r.address.empty() ? "" : "adres " + r.address + ", ") + r.pattern + ": " +
+                    CountsWords(r));
+  lines.push_back("razem: " + CountsWords(Totals(rows)));
   return lines;
 }
 

@@ -51,6 +51,9 @@ struct RunTally {
 std::string MedianText(std::vector<int64_t> ms);
 // The summary as CSV, a header line first (UTF-8, LF).
 std::string SummaryCsv(const std::vector<RunTally>& rows);
+// All the rows added up, and a row's counts in words (UTF-8): "wysłano 3, nie wysłano 0, …".
+RunTally Totals(const std::vector<RunTally>& rows);
+std::string CountsWords(const RunTally& row);
 // The summary as the terminal's test lines (UTF-8): one per row, then the totals.
 std::vector<std::string> SummaryLines(const std::vector<RunTally>& rows);
 

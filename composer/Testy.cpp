@@ -3,12 +3,15 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
 #include "common/ErrorBox.h"
 #include "common/HexDigits.h"
 #include "common/QtText.h"
+#include "composer/AppShell.h"
+#include "composer/TovikOptions.h"
 #include "monitor/Records.h"
 #include "ui_Testy.h"
 
@@ -40,6 +43,17 @@ QString StateWords(TestRun::State state) {
     default:
       return {};
   }
+}
+
+// Why a file cannot be read, in the operator's words; empty when it can.
+QString UnreadableWhy(const QString& name) {
+  const QFileInfo info(name);
+  if (!info.exists()) return QStringLiteral("nie ma takiego pliku");
+  if (info.isDir()) return QStringLiteral("to folder");
+  // A device or a pipe would be read without end.
+  if (!info.isFile()) return QStringLiteral("to nie jest zwykły plik");
+  if (!info.isReadable()) return QStringLiteral("brak uprawnień");
+  return {};
 }
 
 QString Seconds(int64_t ms) {
@@ -207,8 +221,22 @@ void TTesty::Finish() {
   if (!ui->Start->isEnabled()) {
     if (run_->CurrentState() == TestRun::State::kDone) Tell("zakończony");
     for (const std::string& line : SummaryLines(run_->Summary())) Tell(line);
+    // After what the port has already posted.
+    if (ExitWhenRunEnds)
+      QMetaObject::invokeMethod(
+          this, [this] { EndWithRun(); }, Qt::QueuedConnection);
   }
   EnableControls();
+}
+
+void TTesty::EndWithRun() {
+  if (!ExitWhenRunEnds) return;
+  ExitWhenRunEnds = false;
+  const bool complete = run_->CurrentState() == TestRun::State::kDone && run_->AllAnswered();
+  EndWithSummary(QStringLiteral("tovik: przebieg ") +
+                     (complete ? QStringLiteral("zakończony: ") : QStringLiteral("niepełny: ")) +
+                     QString::fromStdString(CountsWords(Totals(run_->Summary()))),
+                 complete ? kExitDone : kExitNotAllSent);
 }
 
 void TTesty::ShowProgress() {
@@ -290,24 +318,27 @@ void TTesty::LoadClick() {
       QFileDialog::getOpenFileName(this, QStringLiteral("Wczytaj sekwencję"), QString(),
                                    QStringLiteral("Sekwencje (*.txt *.seq);;Wszystkie pliki (*)"));
   if (name.isEmpty()) return;
+  const QString why = LoadSequence(name);
+  if (!why.isEmpty()) ShowMessage(why);
+}
+
+QString TTesty::LoadSequence(const QString& name) {
   QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowMessage(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, file.errorString()));
-    return;
-  }
+  QString why = UnreadableWhy(name);
+  if (why.isEmpty() && !file.open(QIODevice::ReadOnly)) why = file.errorString();
+  if (!why.isEmpty()) return QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, why);
   const QByteArray text = file.readAll();
   const SequenceRead read =
       ReadSequence(std::string_view(text.constData(), std::size_t(text.size())));
-  if (read.errorLine) {
-    ShowMessage(QStringLiteral("%1, wiersz %2: %3")
-                    .arg(name)
-                    .arg(read.errorLine)
-                    .arg(QString::fromStdString(read.error)));
-    return;
-  }
+  if (read.errorLine)
+    return QStringLiteral("%1, wiersz %2: %3")
+        .arg(name)
+        .arg(read.errorLine)
+        .arg(QString::fromStdString(read.error));
   steps_ = read.steps;
   ui->ZSekwencji->setChecked(true);
   ShowSteps(0);
+  return {};
 }
 
 void TTesty::SaveClick() {

@@ -49,6 +49,15 @@ class TTesty : public QWidget {
   // The run last started; null before the first.
   const TestRun* Run() const { return run_.get(); }
 
+  // Loads a sequence file in place of the steps; empty when loaded, else why nothing was
+  // (UTF-8-safe text with the file's name and, for what it cannot read, the line).
+  QString LoadSequence(const QString& name);
+  std::size_t StepCount() const { return steps_.size(); }
+  // Starts the run as "Start" does.
+  void StartRun() { StartClick(); }
+  // The run's end ends the program (--exit): its summary on standard output.
+  bool ExitWhenRunEnds = false;
+
  private:
   void StartClick();
   void PauseClick(bool paused);
@@ -64,6 +73,7 @@ class TTesty : public QWidget {
   void ShowSteps(int current);
   void Tick();
   void Finish();
+  void EndWithRun();
   void ShowProgress();
   void EnableControls();
   // A test line in the terminal (UTF-8 here, code page 1250 there).

@@ -90,6 +90,8 @@ int main(int argc, char* argv[]) {
     return DestroyWindows() ? kExitUsage : kExitNotSaved;
   }
   Form1->show();
+  // The sequence loaded from the command line is seen where it can be run.
+  if (options.sequence) Form1->Button3Click();
   const int result = application.exec();
   if (!DestroyWindows()) return kExitNotSaved;
   return result != 0 ? result : SummaryStatus();

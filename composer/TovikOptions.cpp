@@ -11,7 +11,7 @@ constexpr uint32_t kMaxRepeatCount = 1'000'000;
 
 // What --exit waits for: something started here that ends by itself.
 bool EndsByItself(const TovikOptions& options) {
-  return options.repeat && options.repeat->count > 0;
+  return (options.repeat && options.repeat->count > 0) || options.run;
 }
 
 }  // namespace
@@ -41,13 +41,14 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
   CommandLine line(args);
   while (line.Next()) {
     const std::string name = line.Name();
-    if (name == "--help" || name == "--version" || name == "--exit") {
+    if (name == "--help" || name == "--version" || name == "--exit" || name == "--run") {
       if (line.HasInlineValue()) {
         options.error = NoValueTaken(name);
         return options;
       }
       (name == "--help"      ? options.help
        : name == "--version" ? options.version
+       : name == "--run"     ? options.run
                              : options.exitWhenDone) = true;
     } else if (name == "--port") {
       const std::optional<std::string> value = line.Value();
@@ -56,13 +57,15 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
         return options;
       }
       options.port = *value;
-    } else if (name == "--log" || name == "--capture") {
+    } else if (name == "--log" || name == "--capture" || name == "--sequence") {
       const std::optional<std::string> value = line.Value();
       if (!value || value->empty()) {
         options.error = MissingValue(name);
         return options;
       }
-      (name == "--log" ? options.log : options.capture) = *value;
+      (name == "--log"       ? options.log
+       : name == "--capture" ? options.capture
+                             : options.sequence) = *value;
     } else if (name == "--repeat") {
       const std::optional<std::string> value = line.Value();
       if (!value) {
@@ -79,8 +82,15 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
       return options;
     }
   }
-  if (options.exitWhenDone && !EndsByItself(options) && !options.help && !options.version)
-    options.error = "opcja --exit wymaga powtarzania z liczbą wysyłek (--repeat MSxLICZBA)";
+  if (options.help || options.version) return options;
+  if (options.run && !options.sequence)
+    options.error = "opcja --run wymaga sekwencji (--sequence PLIK)";
+  else if (options.run && options.repeat)
+    options.error = "opcji --run i --repeat nie można podać razem: oba wysyłają przez ten sam port";
+  else if (options.exitWhenDone && !EndsByItself(options))
+    options.error =
+        "opcja --exit wymaga powtarzania z liczbą wysyłek (--repeat MSxLICZBA) albo przebiegu "
+        "sekwencji (--run)";
   return options;
 }
 
@@ -96,13 +106,18 @@ terminala wszystko, co wysłał i odebrał.
   --capture PLIK    od startu dopisuj do pliku same odebrane bajty, bez formatowania
   --repeat MS[xN]   od startu wysyłaj ramkę z okna co MS milisekund (10 do 3600000), N razy
                     albo do zatrzymania
-  --exit            zakończ program, gdy skończy się powtarzanie z liczbą wysyłek; na wyjściu
-                    jeden wiersz podsumowania
+  --sequence PLIK   od startu wczytaj sekwencję z pliku do okna „Testy” (krok w wierszu:
+                    czas w ms, spacja, pakiet jak w polu danych, np. 500 $020100001234$03)
+  --run             od startu uruchom wczytaną sekwencję; wymaga --sequence, nie razem
+                    z --repeat
+  --exit            zakończ program, gdy skończy się powtarzanie z liczbą wysyłek albo przebieg
+                    sekwencji; na wyjściu jeden wiersz podsumowania
   --version         wypisz wersję programu
   --help            ten opis
 
-Kod wyjścia: 0 wszystko wysłane, 1 nie zapisano ustawień, 2 błąd w wierszu poleceń,
-3 powtarzanie skończyło się z niewysłanymi ramkami.
+Kod wyjścia: 0 wszystko wysłane, 1 nie zapisano ustawień, 2 błąd w wierszu poleceń
+albo pliku sekwencji, 3 powtarzanie lub przebieg skończył się z niewysłanymi ramkami
+(albo, gdy czekano na odpowiedzi, bez odpowiedzi).
 
 )" + kHelpWithoutHardware;
 }

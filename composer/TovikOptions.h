@@ -17,6 +17,9 @@ struct TovikOptions {
   // Appended to from the start: the session's records, the received bytes.
   std::optional<std::string> log, capture;
   std::optional<RepeatPlan> repeat;  // the composer's packet repeated from the start
+  // A sequence file loaded into the display tests window, and run from the start.
+  std::optional<std::string> sequence;
+  bool run = false;
   // The program ends when what the command line started ends by itself.
   bool exitWhenDone = false;
   bool help = false;
@@ -38,6 +41,6 @@ std::string TovikHelpText();
 extern const char* const kHelpPort;
 extern const char* const kHelpWithoutHardware;
 
-// The program's exit status: all done; the settings not saved; a usage error; a repeat that
-// ended with packets not sent.
+// The program's exit status: all done; the settings not saved; a usage error; a repeat or a
+// run that ended with packets not sent (or, with replies awaited, not answered).
 enum ExitStatus : int { kExitDone = 0, kExitNotSaved = 1, kExitUsage = 2, kExitNotAllSent = 3 };

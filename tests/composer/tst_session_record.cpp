@@ -27,11 +27,11 @@ namespace {
 // The display with its own line, printing each frame it takes.
 class VirtualDisplay {
  public:
-  explicit VirtualDisplay(const QString& runtime) {
+  explicit VirtualDisplay(const QString& runtime, const QStringList& more = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime);
     process.setProcessEnvironment(env);
-    process.start(TOVIK_DISPLAY, {"--no-window", "--print"});
+    process.start(TOVIK_DISPLAY, QStringList{"--no-window", "--print"} + more);
     line = NextLine().mid(5);  // "line=..."
   }
   ~VirtualDisplay() {
@@ -255,6 +255,98 @@ class TestSessionRecord : public QObject {
     QCOMPARE(tovik.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(tovik.readAllStandardError()),
              "tovik: nie można zapisywać do /nonexistent/x.log: nie ma takiego folderu\n");
+  }
+
+  // A sequence from the command line, run on a chain that answers: the frames in the file's
+  // order, the summary and the status; without its line no step goes and the status says so.
+  void programRunsASequence_data() {
+    QTest::addColumn<QString>("port");  // "display": the chain's line
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("all sent") << "display" << 0
+                              << "tovik: przebieg zakończony: wysłano 5, nie wysłano 0, "
+                                 "odpowiedzi 0, bez odpowiedzi 0, z błędami 0\n"
+                              << QStringList{"address=03 dots=00 attribute=00 shown=\"    1234\"",
+                                             "address=00 dots=00 attribute=00 shown=\"      00\"",
+                                             "address=02 dots=00 attribute=00 shown=\"      02\"",
+                                             "rejected: ramka dla innego adresu (04)",
+                                             "address=01 dots=00 attribute=00 shown=\"      01\""};
+    QTest::newRow("no line") << "/nonexistent/line" << 3
+                             << "tovik: przebieg niepełny: wysłano 0, nie wysłano 5, "
+                                "odpowiedzi 0, bez odpowiedzi 0, z błędami 0\n"
+                             << QStringList{};
+  }
+
+  void programRunsASequence() {
+    QFETCH(QString, port);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QStringList, shown);
+    VirtualDisplay display(runtime_->path(), {"--answer", "--address", "00-03"});
+    const QString sequence = runtime_->filePath("łańcuch.txt");
+    QFile file(sequence);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# the chain out of order, and an address no display has\r\n"
+        "30 $020300001234$03\r\n"
+        "30 $0200000000$03\n"
+        "\n"
+        "30 $0202000002$03\n"
+        "30 $0204000004$03\n"
+        "0 $0201000001$03\n");
+    file.close();
+    QProcess tovik;
+    tovik.start(TOVIK_PROGRAM, {"--port", port == "display" ? display.line : port, "--sequence",
+                                sequence, "--run", "--exit"});
+    QVERIFY(tovik.waitForFinished(30000));
+    QCOMPARE(tovik.exitStatus(), QProcess::NormalExit);
+    // The offscreen platform speaks of the window shown; the program itself says nothing.
+    const QString err = QString::fromUtf8(tovik.readAllStandardError());
+    QVERIFY2(!err.contains("tovik:"), qPrintable(err));
+    QCOMPARE(QString::fromUtf8(tovik.readAllStandardOutput()), out);
+    QCOMPARE(tovik.exitCode(), status);
+    QStringList lines;
+    while (lines.size() < shown.size()) {
+      const QString next = display.NextLine();
+      if (next.isEmpty()) break;
+      lines += next;
+    }
+    QCOMPARE(lines, shown);
+  }
+
+  // A file it cannot read is a usage error, told with the line and why; no frame goes.
+  void programRefusesASequenceItCannotRead_data() {
+    QTest::addColumn<QByteArray>("text");  // empty: no file
+    QTest::addColumn<QString>("err");      // %1: the file
+    QTest::newRow("no file") << QByteArray()
+                             << "tovik: --sequence: nie można otworzyć pliku %1: nie ma takiego "
+                                "pliku\n";
+    QTest::newRow("bad line") << QByteArray("500 $020100001234$03\n# ok\n500\t$02$03\n")
+                              << "tovik: --sequence: %1, wiersz 3: po czasie oczekiwania musi "
+                                 "być jedna spacja, potem pakiet\n";
+    QTest::newRow("no step to run")
+        << QByteArray("# nothing\n\n") << "tovik: --sequence: plik %1 nie zawiera żadnego kroku\n";
+  }
+
+  void programRefusesASequenceItCannotRead() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, err);
+    const QString sequence = runtime_->filePath("zły.txt");
+    if (!text.isEmpty()) {
+      QFile file(sequence);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(text);
+    }
+    PtyLine pty;
+    QVERIFY(pty.ok());
+    QProcess tovik;
+    tovik.start(TOVIK_PROGRAM, {"--port", pty.path(), "--sequence", sequence, "--run", "--exit"});
+    QVERIFY(tovik.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(tovik.readAllStandardError()), err.arg(sequence));
+    QCOMPARE(tovik.readAllStandardOutput(), QByteArray());
+    QCOMPARE(tovik.exitCode(), 2);
+    QCOMPARE(pty.available(), QByteArray());
   }
 
  private:

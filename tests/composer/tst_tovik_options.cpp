@@ -101,11 +101,12 @@ class TestTovikOptions : public QObject {
     }
     QTest::newRow("exit alone") << QStringList{"--exit"}
                                 << "log=- capture=- repeat=- exit=1 error=opcja --exit wymaga "
-                                   "powtarzania z liczbą wysyłek (--repeat MSxLICZBA)";
+                                   "powtarzania z liczbą wysyłek (--repeat MSxLICZBA) albo "
+                                   "przebiegu sekwencji (--run)";
     QTest::newRow("exit with a repeat until stopped")
         << QStringList{"--exit", "--repeat", "500"}
         << "log=- capture=- repeat=500x0 exit=1 error=opcja --exit wymaga powtarzania z liczbą "
-           "wysyłek (--repeat MSxLICZBA)";
+           "wysyłek (--repeat MSxLICZBA) albo przebiegu sekwencji (--run)";
     QTest::newRow("value to --exit")
         << QStringList{"--exit=1"}
         << "log=- capture=- repeat=- exit=0 error=opcja --exit nie przyjmuje wartości";
@@ -125,6 +126,55 @@ class TestTovikOptions : public QObject {
                  : QStringLiteral("-");
     const QString got = QStringLiteral("log=%1 capture=%2 repeat=%3 exit=%4 error=%5")
                             .arg(text(o.log), text(o.capture), repeat)
+                            .arg(int(o.exitWhenDone))
+                            .arg(QString::fromStdString(o.error));
+    QCOMPARE(got, expected);
+  }
+
+  // The sequence and its run, and what the end waits for.
+  void parseRun_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sequence alone")
+        << QStringList{"--sequence", "a.txt"} << "sequence=a.txt run=0 exit=0 error=";
+    QTest::newRow("run, ended") << QStringList{"--sequence=a.txt", "--run", "--exit"}
+                                << "sequence=a.txt run=1 exit=1 error=";
+    QTest::newRow("order free") << QStringList{"--exit", "--run", "--sequence", "a.txt"}
+                                << "sequence=a.txt run=1 exit=1 error=";
+    QTest::newRow("sequence without a file")
+        << QStringList{"--sequence"}
+        << "sequence=- run=0 exit=0 error=opcja --sequence wymaga "
+           "wartości";
+    QTest::newRow("empty sequence") << QStringList{"--sequence=", "--run"}
+                                    << "sequence=- run=0 exit=0 error=opcja --sequence wymaga "
+                                       "wartości";
+    QTest::newRow("run without a sequence")
+        << QStringList{"--run", "--exit"}
+        << "sequence=- run=1 exit=1 error=opcja --run wymaga sekwencji (--sequence PLIK)";
+    QTest::newRow("value to --run")
+        << QStringList{"--sequence", "a.txt", "--run=1"}
+        << "sequence=a.txt run=0 exit=0 error=opcja --run nie przyjmuje wartości";
+    QTest::newRow("run and repeat")
+        << QStringList{"--sequence", "a.txt", "--run", "--repeat", "100x5", "--exit"}
+        << "sequence=a.txt run=1 exit=1 error=opcji --run i --repeat nie można podać razem: oba "
+           "wysyłają przez ten sam port";
+    QTest::newRow("exit with a sequence not run")
+        << QStringList{"--sequence", "a.txt", "--exit"}
+        << "sequence=a.txt run=0 exit=1 error=opcja --exit wymaga powtarzania z liczbą wysyłek "
+           "(--repeat MSxLICZBA) albo przebiegu sekwencji (--run)";
+    QTest::newRow("help wins") << QStringList{"--run", "--help"}
+                               << "sequence=- run=1 exit=0 error=";
+  }
+
+  void parseRun() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    std::vector<std::string> list;
+    for (const QString& a : args) list.push_back(a.toStdString());
+    const TovikOptions o = ParseTovikOptions(list);
+    const QString got = QStringLiteral("sequence=%1 run=%2 exit=%3 error=%4")
+                            .arg(o.sequence ? QString::fromStdString(*o.sequence) : "-")
+                            .arg(int(o.run))
                             .arg(int(o.exitWhenDone))
                             .arg(QString::fromStdString(o.error));
     QCOMPARE(got, expected);
