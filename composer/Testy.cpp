@@ -1,9 +1,7 @@
 // The display tests window's handlers.
 #include "composer/Testy.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
@@ -11,6 +9,7 @@
 #include "common/HexDigits.h"
 #include "common/QtText.h"
 #include "composer/AppShell.h"
+#include "composer/SequenceFile.h"
 #include "composer/TovikOptions.h"
 #include "monitor/Records.h"
 #include "ui_Testy.h"
@@ -23,10 +22,8 @@ std::optional<uint8_t> HexField(const QString& text) {
 
 // Tells the operator when the file could not be written whole.
 void WriteFile(const QString& name, const std::string& text) {
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
-    ShowMessage(QStringLiteral("Nie można zapisać pliku %1: %2").arg(name, file.errorString()));
+  const QString why = WriteWholeFile(name, text);
+  if (!why.isEmpty()) ShowMessage(why);
 }
 
 // How the run stands, when it is not going its way.
@@ -43,17 +40,6 @@ QString StateWords(TestRun::State state) {
     default:
       return {};
   }
-}
-
-// Why a file cannot be read, in the operator's words; empty when it can.
-QString UnreadableWhy(const QString& name) {
-  const QFileInfo info(name);
-  if (!info.exists()) return QStringLiteral("nie ma takiego pliku");
-  if (info.isDir()) return QStringLiteral("to folder");
-  // A device or a pipe would be read without end.
-  if (!info.isFile()) return QStringLiteral("to nie jest zwykły plik");
-  if (!info.isReadable()) return QStringLiteral("brak uprawnień");
-  return {};
 }
 
 QString Seconds(int64_t ms) {
@@ -323,19 +309,9 @@ void TTesty::LoadClick() {
 }
 
 QString TTesty::LoadSequence(const QString& name) {
-  QFile file(name);
-  QString why = UnreadableWhy(name);
-  if (why.isEmpty() && !file.open(QIODevice::ReadOnly)) why = file.errorString();
-  if (!why.isEmpty()) return QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, why);
-  const QByteArray text = file.readAll();
-  const SequenceRead read =
-      ReadSequence(std::string_view(text.constData(), std::size_t(text.size())));
-  if (read.errorLine)
-    return QStringLiteral("%1, wiersz %2: %3")
-        .arg(name)
-        .arg(read.errorLine)
-        .arg(QString::fromStdString(read.error));
-  steps_ = read.steps;
+  SequenceFileRead read = ReadSequenceFile(name);
+  if (!read.why.isEmpty()) return read.why;
+  steps_ = std::move(read.steps);
   ui->ZSekwencji->setChecked(true);
   ShowSteps(0);
   return {};
