@@ -49,8 +49,8 @@ class TTesty : public QWidget {
   // The run last started; null before the first.
   const TestRun* Run() const { return run_.get(); }
 
-  // Loads a sequence file in place of the steps; empty when loaded, else why nothing was
-  // (UTF-8-safe text with the file's name and, for what it cannot read, the line).
+  // Loads a sequence file in place of the steps; empty when loaded, else why nothing was, with
+  // the file's name and, for a line it cannot read, its number.
   QString LoadSequence(const QString& name);
   std::size_t StepCount() const { return steps_.size(); }
   // Starts the run as "Start" does.
