@@ -76,6 +76,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void MarkerKeyPress(QChar& Key);
   int32_t DataCount() const;
   void ShowPortStatus();
+  void PlaceTerminal();
 
   TForm1Parts parts_;
 
@@ -85,4 +86,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The saved port while a port from the command line is open; saved again at exit unless the
   // operator chose a port in the dialog.
   std::optional<std::string> savedPort_;
+  // Where the terminal was last put, until the operator moves it.
+  std::optional<QPoint> terminalPlaced_;
+  bool terminalMoved_ = false;
 };

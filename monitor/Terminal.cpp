@@ -4,17 +4,11 @@
 
 #include "ui_Terminal.h"
 
-namespace {
-// uic sizes a top-level form but does not place it.
-constexpr QPoint kDesignedPlace(111, 385);
-}  // namespace
-
 TFterminal::TFterminal(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui_(new Ui::TFterminal) {
   ui_->setupUi(this);
   Terminal = ui_->Terminal;
   records_ = std::make_unique<LineRecords>(Terminal->Lines());
-  move(kDesignedPlace);
   Terminal->FitLinesToWidth();
 }
 

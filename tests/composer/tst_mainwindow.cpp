@@ -124,6 +124,7 @@ class TestMainWindow : public QObject {
   void receivedCluster();
   void clusterShowsWhileAMessageBoxIsOpen();
   void secondaryWindows();
+  void terminalOpensBelowTheMainWindow();
   void dialogsOpenAboveTheTerminal();
   void dialogBoxAboveTheDialog();
   void portStatusLine_data();
@@ -777,6 +778,51 @@ void TestMainWindow::secondaryWindows() {
   QTest::mouseClick(Form1->Button1, Qt::LeftButton);
   QVERIFY(Fpomoc->isVisible());
   QVERIFY(Form1->isVisible());
+}
+
+// The status line and the control lines stay in sight under an always-on-top terminal.
+void TestMainWindow::terminalOpensBelowTheMainWindow() {
+  const QRect available = Form1->screen()->availableGeometry();
+  auto openTerminal = [] {
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QVERIFY(Fterminal->isVisible());
+  };
+  auto closeTerminal = [] {
+    Fterminal->close();
+    QVERIFY(!Fterminal->isVisible());
+  };
+  auto onScreen = [&](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().top(), Form1->frameGeometry().bottom() + 1);
+  QCOMPARE(Fterminal->frameGeometry().left(), 111);
+  QVERIFY(!Fterminal->frameGeometry().intersects(onScreen(Form1->PortStatus)));
+  QVERIFY(!Fterminal->frameGeometry().intersects(onScreen(Form1->ControlLines)));
+  closeTerminal();
+
+  // The main window moved and grown: the terminal follows it, up only as far as the screen
+  // needs.
+  Form1->move(Form1->x() + 30, Form1->y() - 20);
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().top(), Form1->frameGeometry().bottom() + 1);
+  closeTerminal();
+  Form1->setFixedHeight(Form1->height() + 40);
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().top(), Form1->frameGeometry().bottom() + 1);
+  closeTerminal();
+  Form1->move(Form1->x(), available.bottom() - Form1->frameGeometry().height());
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().bottom(), available.bottom());
+  QCOMPARE(Fterminal->frameGeometry().left(), 111);
+  closeTerminal();
+
+  // Once the operator has put it elsewhere, it opens there for the rest of the run.
+  openTerminal();
+  Fterminal->move(40, 50);
+  const QPoint chosen = Fterminal->pos();
+  closeTerminal();
+  Form1->move(Form1->x() - 30, Form1->y() + 20);
+  openTerminal();
+  QCOMPARE(Fterminal->pos(), chosen);
 }
 
 // The terminal stays on top: the settings dialog and every message box are made to stay above
