@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "common/CommandLine.h"
+#include "common/ErrnoWords.h"
 #include "common/ErrorBox.h"
 #include "common/ParentConsole.h"
 #include "display/ByteSource.h"
 #include "display/DisplayWindow.h"
+#include "display/FrameLog.h"
 #include "display/Options.h"
 #include "display/Quit.h"
 #include "display/Session.h"
@@ -45,7 +47,8 @@ int main(int argc, char* argv[]) {
           app->exit(0);
           return;
         }
-        std::fprintf(stderr, "tovik-display: standardowe wyjście: %s\n", std::strerror(error));
+        std::fprintf(stderr, "tovik-display: standardowe wyjście: %s\n",
+                     display::DataText(ErrnoWords(error)).c_str());
         app->exit(1);
       },
       Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 
 #include "common/ErrorBox.h"
 #include "common/QtText.h"
+#include "serial/BreakLength.h"
 #include "serial/PortWords.h"
 #include "serial/core/SerialPort.h"
 
@@ -21,6 +22,8 @@ ControlLinesPanel::ControlLinesPanel(QWidget* parent)
     : QWidget(parent), unlight_(new QTimer(this)), summing_(new QTimer(this)) {
   setupUi(this);
   lamps_ = {CtsLamp, DsrLamp, DcdLamp, RiLamp};
+  lengthTip_ = BreakLength->toolTip();
+  breakTip_ = BreakBtn->toolTip();
   unlight_->setSingleShot(true);
   summing_->setSingleShot(true);
   connect(unlight_, &QTimer::timeout, this, [this] { ShowLamps(); });
@@ -28,6 +31,7 @@ ControlLinesPanel::ControlLinesPanel(QWidget* parent)
   connect(DtrSwitch, &QCheckBox::clicked, this, [this] { Guarded([this] { DtrSwitchClick(); }); });
   connect(RtsSwitch, &QCheckBox::clicked, this, [this] { Guarded([this] { RtsSwitchClick(); }); });
   connect(BreakBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BreakBtnClick(); }); });
+  connect(BreakLength, &QLineEdit::textChanged, this, [this] { Guarded([this] { Refresh(); }); });
 }
 
 void ControlLinesPanel::Attach(TSerialPort* port,
@@ -61,7 +65,7 @@ void ControlLinesPanel::Refresh() {
   };
   follow(DtrSwitch, serial::ControlLine::kDtr, port_->DTRState(), flow.DtrHandshake());
   follow(RtsSwitch, serial::ControlLine::kRts, port_->RTSState(), flow.RtsHandshake());
-  BreakBtn->setEnabled(open && !port_->BREAKState());
+  ShowBreakLength(open);
   ShowLamps();
 }
 
@@ -85,9 +89,19 @@ void ControlLinesPanel::Switch(serial::ControlLine line, bool on) {
 
 void ControlLinesPanel::BreakBtnClick() {
   if (!port_) return;
-  const uint32_t ms = uint32_t(BreakLength->value());
-  if (port_->SendBreak(ms)) portLine_(serial::BreakWords(ms));
+  const std::optional<uint32_t> ms = serial::ReadBreakLength(ToCp1250(BreakLength->text()));
+  if (ms && port_->SendBreak(*ms)) portLine_(serial::BreakWords(*ms));
   Refresh();
+}
+
+// A length that is no length stays as typed, marked, and says why; the break waits for a good one.
+void ControlLinesPanel::ShowBreakLength(bool open) {
+  const bool good = serial::ReadBreakLength(ToCp1250(BreakLength->text())).has_value();
+  const QString why = good ? QString() : FromCp1250(serial::BreakLengthRefusedWords());
+  BreakLength->setToolTip(good ? lengthTip_ : why);
+  BreakLength->setStyleSheet(good ? QString() : QStringLiteral("background: #ffd0d0"));
+  BreakBtn->setToolTip(good ? breakTip_ : why);
+  BreakBtn->setEnabled(open && good && !port_->BREAKState());
 }
 
 // Lit reads as on without colour too: the lamp's text is marked and its tooltip says it.

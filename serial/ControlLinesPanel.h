@@ -34,6 +34,7 @@ class ControlLinesPanel : public QWidget, public Ui::ControlLinesPanel {
   void RtsSwitchClick();
   void BreakBtnClick();
   void Switch(serial::ControlLine line, bool on);
+  void ShowBreakLength(bool open);
   void ShowLamps();
   void FlushChanges();
 
@@ -42,6 +43,8 @@ class ControlLinesPanel : public QWidget, public Ui::ControlLinesPanel {
   std::array<QLabel*, serial::kModemLineCount> lamps_{};
   // A pulse seen between two looks keeps its lamp lit until then (ms since the epoch).
   std::array<qint64, serial::kModemLineCount> litUntil_{};
+  // The designed tooltips, while the length is good.
+  QString lengthTip_, breakTip_;
   QTimer* unlight_;
   QTimer* summing_;
   serial::ModemTally tally_;

@@ -144,7 +144,12 @@ void FolderRefused(const std::string& path, OpenFailure& why) {
 
 class LinuxDevice : public Device {
  public:
-  LinuxDevice(int fd, int wake) : fd_(fd), wake_(wake) { haveCounts_ = ReadCounts(counts_); }
+  LinuxDevice(int fd, int wake) : fd_(fd), wake_(wake) {
+    haveCounts_ = ReadCounts(counts_);
+    struct stat st {};
+    pty_ = fstat(fd, &st) == 0 &&
+           TtyDriver(major(st.st_rdev), minor(st.st_rdev)) == TtyDriverKind::kPtySlave;
+  }
 
   ~LinuxDevice() override {
     ioctl(fd_, TIOCNXCL);
@@ -163,7 +168,8 @@ class LinuxDevice : public Device {
   // A pty has no modem lines (ENOTTY): not a failure of the port.
   bool SetDTR(bool on) override { return ModemBit(TIOCM_DTR, on); }
   bool SetRTS(bool on) override { return ModemBit(TIOCM_RTS, on); }
-  void SetBreak(bool on) override { ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
+  // A pty's driver takes the request and sends nothing.
+  bool SetBreak(bool on) override { return !pty_ && ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }
 
   LineCheck Check() override {
     LineCheck c;
@@ -259,6 +265,7 @@ class LinuxDevice : public Device {
 
   int fd_;
   int wake_;
+  bool pty_ = false;
   // Its replacement is set from the GUI thread; the rest is the worker's, or the purging
   // last holder's.
   ParityMarkDecoder decoder_;
