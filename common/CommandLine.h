@@ -71,7 +71,7 @@ inline std::string MissingValue(const std::string& name) {
   return "opcja " + name + " wymaga wartości";
 }
 inline std::string BlankValue(const std::string& name) {
-  return "opcja " + name + " ma pustą wartość (same odstępy)";
+  return "opcja " + name + " ma pustą wartość";
 }
 inline std::string NoValueTaken(const std::string& name) {
   return "opcja " + name + " nie przyjmuje wartości";

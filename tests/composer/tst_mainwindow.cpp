@@ -138,6 +138,7 @@ class TestMainWindow : public QObject {
   void refusedSettingNamed_data();
   void refusedSettingNamed();
   void controlLinesOnAPty();
+  void lampsShowAKnownModemStatus();
   void breakLengthRefusedAsTyped_data();
   void breakLengthRefusedAsTyped();
   void settingsDialog();
@@ -1125,6 +1126,55 @@ void TestMainWindow::settingsSurviveARun() {
 
 // A pty has no modem lines: the lamps are unknown, a switch is refused and told, and a break
 // holds for its time; a line the flow control drives has its switch off.
+// The row as the port's looks hand it the status lines: levels, a ring's pulse, the changes
+// told in port lines and a burst summed, all unknown again once the port has closed.
+void TestMainWindow::lampsShowAKnownModemStatus() {
+  ControlLinesPanel* row = Form1->ControlLines;
+  auto lamps = [row] {
+    return QStringList{row->CtsLamp->text(), row->DsrLamp->text(), row->DcdLamp->text(),
+                       row->RiLamp->text()};
+  };
+  auto look = [row](std::array<bool, 4> on, std::array<uint32_t, 4> changes) {
+    serial::PortEvent e;
+    e.kind = serial::PortEvent::kModemChanged;
+    e.modem.known = true;
+    e.modem.on = on;
+    e.modem.changes = changes;
+    row->PortEvent(e);
+  };
+  look({true, false, true, false}, {1, 0, 0, 2});
+  QCOMPARE(lamps(), (QStringList{"● CTS", "○ DSR", "● DCD", "● RI"}));
+  QVERIFY(row->CtsLamp->toolTip().endsWith(QStringLiteral("włączony")));
+  QCOMPARE(PortLineTexts(),
+           (QStringList{"CTS włączony", "RI zmienił się 2 razy, teraz wyłączony"}));
+  SkipEarlierLines();
+  // CTS chatters right after: summed, not a line for each change.
+  look({false, false, true, false}, {1, 0, 0, 0});
+  look({true, false, true, false}, {1, 0, 0, 0});
+  look({false, false, true, false}, {1, 0, 0, 0});
+  QCOMPARE(row->CtsLamp->text(), QStringLiteral("● CTS"));  // the pulse of its last change
+  // Three changes told, the last level last (a stall of the test past the interval lets the
+  // first go out alone).
+  auto told = [] {
+    int changes = 0;
+    static const QRegularExpression summed(QStringLiteral("^CTS zmienił się (\\d+) razy, teraz "));
+    for (const QString& line : PortLineTexts()) {
+      const QRegularExpressionMatch m = summed.match(line);
+      changes += m.hasMatch() ? m.captured(1).toInt() : 1;
+    }
+    return changes;
+  };
+  QTRY_COMPARE(told(), 3);
+  QVERIFY(PortLineTexts().size() <= 2);
+  QVERIFY(PortLineTexts().last().endsWith(QStringLiteral("wyłączony")));
+  // The pulses go out.
+  QTRY_COMPARE(lamps(), (QStringList{"○ CTS", "○ DSR", "● DCD", "○ RI"}));
+  serial::PortEvent closed;
+  closed.kind = serial::PortEvent::kClosed;
+  row->PortEvent(closed);
+  QCOMPARE(lamps(), (QStringList{"CTS ?", "DSR ?", "DCD ?", "RI ?"}));
+}
+
 // A length out of range or not a whole number stays as typed, says why, and holds no break.
 void TestMainWindow::breakLengthRefusedAsTyped_data() {
   QTest::addColumn<QString>("typed");
