@@ -1,14 +1,16 @@
-// CPU per megabyte received at real line rates: a writer paces the pattern into pty pairs in
-// 10 ms bursts, as a serial line at a given bit rate delivers it, and the user + system time each
-// receiving process spends over the measured span is divided by the bytes it took. The receivers
-// are the real program (started here, its port opened from saved settings, its terminal shown by
-// a show command) and, on its own pair at the same pace and at the same time, a plain
-// poll-and-read loop, so that both meet the same state of a shared machine; the figure is the
-// ratio of the two. The program also runs once with its terminal never shown, to tell the drawing
-// from the rest.
-//   bench_paced_receive PROGRAM SHOW_COMMAND [seconds] [baud...]
+// CPU of the real program receiving at real line paces: a writer paces the pattern into pty pairs
+// in bursts (every 1, 10 or 25 ms, say), as a serial line at a given bit rate delivers it, and
+// the user + system time the receiving process spends over the measured span is measured, split
+// by thread. The receivers are the real program (started afresh for each run, its port opened
+// from the command line, its terminal shown by a show command) and, on its own pair at the same
+// pace and at the same time, a plain poll-and-read loop, so that both meet the same state of a
+// shared machine; the figure is the ratio of the two. Each pace is run several times, each run
+// printed, then the median and the worst: a cost that depends on how the bursts fall against
+// the program's own timers shows as runs far from the median.
+//   bench_paced_receive PROGRAM SHOW_COMMAND [seconds] [runs] [baud/period_ms...]
 // SHOW_COMMAND runs through the shell once the program has its line open; it must leave the
-// terminal window shown (the script gives an xdotool click on the Terminal button).
+// terminal window shown (the script gives an xdotool click on the Terminal button), or be
+// "true" to measure with the terminal never shown.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,68 +34,81 @@
 
 namespace {
 
-constexpr long kBurstNs = 10'000'000;
 constexpr double kWarmUpSeconds = 2;
+// A write to a receiver's line that blocks this long means it took no bytes for a while (a pty
+// holds about 0.7 s of 921,600 baud's pace). On a loaded machine the plain loop is stalled so
+// too: told, not counted as a failure.
+constexpr double kHeldUpSeconds = 0.5;
 
-// The sum over every thread of a process of what read takes from the thread's /proc folder.
-template <class Read>
-double OverThreads(pid_t pid, Read read) {
-  double sum = 0;
+// A line's pace: baud bit/s (10 bits a byte, 8N1) delivered in bursts every periodUs.
+struct Pace {
+  long baud = 921600;
+  long periodUs = 10000;
+};
+
+// Bytes the line delivers by the end of the nth burst.
+std::size_t DueBy(long burst, const Pace& p) {
+  return std::size_t(double(burst) * double(p.periodUs) * double(p.baud) / 10.0 / 1e6);
+}
+
+std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+// CPU seconds (the scheduler's own count, finer than the clock ticks of /proc/PID/stat) and
+// voluntary sleeps of a process, split by thread: its first thread (the GUI's), the threads
+// carrying the process's own name (the program's serial worker: Qt's and the libraries' threads
+// name themselves), and the rest.
+struct Usage {
+  double gui = 0, worker = 0, other = 0;
+  double switches = 0;
+  double Cpu() const { return gui + worker + other; }
+  Usage operator-(const Usage& o) const {
+    return {gui - o.gui, worker - o.worker, other - o.other, switches - o.switches};
+  }
+};
+
+Usage UsageOf(pid_t pid) {
+  Usage u;
+  const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+  const std::string name = Slurp(proc / "comm");
   std::error_code error;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error))
-    sum += read(task.path());
-  return sum;
-}
-
-// User + system time of a process, in seconds; the scheduler's own count, finer than the clock
-// ticks /proc/PID/stat gives.
-double CpuSeconds(pid_t pid) {
-  return OverThreads(pid,
-                     [](const std::filesystem::path& task) {
-                       std::ifstream stat(task / "schedstat");
-                       double ns = 0;
-                       return stat >> ns ? ns : 0.0;
-                     }) /
-         1e9;
-}
-
-// Times any thread of a process went to sleep, so woke up again: a count that a loaded virtual
-// machine does not blur, and in one the largest part of a light receiver's cost.
-double Switches(pid_t pid) {
-  return OverThreads(pid, [](const std::filesystem::path& task) {
-    std::ifstream status(task / "status");
+  for (const auto& task : std::filesystem::directory_iterator(proc / "task", error)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double ns = 0;
+    if (!(stat >> ns)) continue;
+    const double s = ns / 1e9;
+    if (task.path().filename() == std::to_string(pid))
+      u.gui += s;
+    else if (Slurp(task.path() / "comm") == name)
+      u.worker += s;
+    else
+      u.other += s;
+    std::ifstream status(task.path() / "status");
     std::string key;
-    double value = 0;
     while (status >> key) {
-      if (key == "voluntary_ctxt_switches:") return status >> value ? value : 0.0;
+      if (key == "voluntary_ctxt_switches:") {
+        double v = 0;
+        if (status >> v) u.switches += v;
+        break;
+      }
       status.ignore(1 << 20, '\n');
     }
-    return 0.0;
-  });
-}
-
-// Bytes the line delivers by the end of the nth 10 ms burst: 10 bits a byte (8N1).
-std::size_t DueBy(long burst, long baud) {
-  return std::size_t(double(burst) * double(baud) / 10.0 / 100.0);
+  }
+  return u;
 }
 
 struct Figures {
-  double cpu = 0;  // seconds over the measured span
+  Usage used;  // over the measured span
   std::size_t bytes = 0;
   double seconds = 0;
   bool ok = false;
-  double switches = 0;  // over the measured span
-  // CPU seconds of each whole second of the span. A shared virtual machine charges a process
-  // for the time its processor was taken away from it while it ran, in bursts that can swamp a
-  // whole run; the median second shows the program's own cost.
-  std::vector<double> perSecond;
-  double Median() const {
-    if (perSecond.empty()) return 0;
-    std::vector<double> v = perSecond;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  }
+  double blockedSeconds = 0;  // the longest a burst's write to it blocked
+  double Share(double cpu) const { return 100 * cpu / std::max(seconds, 1e-9); }
+  double PerMB() const { return bytes ? used.Cpu() / (double(bytes) / 1e6) : 0; }
 };
 
 // A receiving process and the master end that feeds it.
@@ -101,74 +116,76 @@ struct Receiver {
   int fd = -1;
   pid_t pid = -1;
   std::size_t sent = 0;
-  double cpuStart = 0;
   std::size_t sentStart = 0;
-  double cpuMark = 0;
-  double switchesStart = 0;
+  double longestWrite = 0;  // seconds one burst's write blocked
+  Usage start;
   Figures f;
 };
 
-// Writes to every receiver at the pace of baud for warm-up + seconds; measures each one's CPU
-// over the span after the warm-up. A write that blocks past its burst shows as a receiver that
-// falls behind.
-bool Paced(const std::vector<Receiver*>& receivers, long baud, double seconds) {
-  const long warmBursts = long(kWarmUpSeconds * 100);
-  const long bursts = warmBursts + long(seconds * 100);
+timespec Plus(timespec t, long ns) {
+  t.tv_nsec += ns;
+  while (t.tv_nsec >= 1'000'000'000) {
+    t.tv_nsec -= 1'000'000'000;
+    ++t.tv_sec;
+  }
+  return t;
+}
+
+double Seconds(const timespec& t) {
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Writes to every receiver at the pace for warm-up + seconds, on a schedule of absolute times
+// (a late burst is followed by the next at once, so the bytes keep the pace on average);
+// measures each one's CPU over the span after the warm-up. late counts bursts that went out
+// after their time; false when a write failed.
+bool Paced(const std::vector<Receiver*>& receivers, const Pace& pace, double seconds, long& late) {
+  const long warmBursts = long(kWarmUpSeconds * 1e6 / double(pace.periodUs));
+  const long bursts = warmBursts + long(seconds * 1e6 / double(pace.periodUs));
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   std::string chunk;
   auto start = std::chrono::steady_clock::now();
-  long late = 0;
+  late = 0;
   for (long b = 1; b <= bursts; ++b) {
     if (b == warmBursts + 1) {
       start = std::chrono::steady_clock::now();
       for (Receiver* r : receivers) {
-        r->cpuStart = r->cpuMark = CpuSeconds(r->pid);
-        r->switchesStart = Switches(r->pid);
+        r->start = UsageOf(r->pid);
         r->sentStart = r->sent;
       }
-    } else if (b > warmBursts && (b - warmBursts - 1) % 100 == 0) {
-      for (Receiver* r : receivers) {
-        const double now = CpuSeconds(r->pid);
-        r->f.perSecond.push_back(now - r->cpuMark);
-        r->cpuMark = now;
-      }
     }
-    const std::size_t n = DueBy(b, baud) - DueBy(b - 1, baud);
+    const std::size_t n = DueBy(b, pace) - DueBy(b - 1, pace);
     for (Receiver* r : receivers) {
       chunk.resize(n);
       for (std::size_t i = 0; i < n; ++i) chunk[i] = bench::PatternAt(r->sent + i);
+      const auto began = std::chrono::steady_clock::now();
       for (std::size_t done = 0; done < n;) {
         const ssize_t w = write(r->fd, chunk.data() + done, n - done);
         if (w <= 0) return false;
         done += std::size_t(w);
       }
+      r->longestWrite =
+          std::max(r->longestWrite,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
       r->sent += n;
     }
-    next.tv_nsec += kBurstNs;
-    if (next.tv_nsec >= 1'000'000'000) {
-      next.tv_nsec -= 1'000'000'000;
-      ++next.tv_sec;
-    }
+    next = Plus(next, pace.periodUs * 1000);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
-      ++late;
+    if (Seconds(now) > Seconds(next)) ++late;
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
   }
   const double span =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // A few late bursts are the machine's doing; many mean a receiver held the writer up.
-  const bool ok = late < bursts / 10;
-  if (!ok) std::printf("  %ld of %ld bursts went out late\n", late, bursts);
   for (Receiver* r : receivers) {
-    r->f.cpu = CpuSeconds(r->pid) - r->cpuStart;
-    r->f.switches = Switches(r->pid) - r->switchesStart;
+    r->f.used = UsageOf(r->pid) - r->start;
     r->f.seconds = span;
     r->f.bytes = r->sent - r->sentStart;
-    r->f.ok = ok;
+    r->f.ok = true;
+    r->f.blockedSeconds = r->longestWrite;
   }
-  return ok;
+  return true;
 }
 
 // The reference: a child that polls and reads the slave end, every byte checked.
@@ -225,9 +242,10 @@ bool HasOpen(pid_t pid, const std::string& device) {
 
 // The real program on a fresh pair, its terminal shown by the show command, paced alongside a
 // plain reader; figures for both.
-void Program(const std::string& program, const std::string& show, long baud, double seconds,
-             Figures& prog, Figures& plain) {
+void Program(const std::string& program, const std::string& show, const Pace& pace, double seconds,
+             Figures& prog, Figures& plain, long& late) {
   prog = plain = {};
+  late = 0;
   support::PtyPair p(support::PtyPair::Master::Blocking);
   if (!p.ok()) return;
   char configDir[] = "/tmp/tovik-paced-XXXXXX";
@@ -257,7 +275,7 @@ void Program(const std::string& program, const std::string& show, long baud, dou
     r.fd = p.master();
     r.pid = child;
     PlainReader reference;
-    Paced({&r, &reference.r}, baud, seconds);
+    Paced({&r, &reference.r}, pace, seconds, late);
     reference.Finish();
     prog = r.f;
     plain = reference.r.f;
@@ -272,59 +290,99 @@ void Program(const std::string& program, const std::string& show, long baud, dou
   std::filesystem::remove_all(dir);
 }
 
-double PerMB(const Figures& f) {
-  return f.bytes ? f.cpu / (double(f.bytes) / 1e6) : 0;
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double Worst(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// "921600/10": baud and burst period in ms; a bare baud is in 10 ms bursts.
+bool ParsePace(const char* text, Pace& p) {
+  char* end = nullptr;
+  p.baud = std::strtol(text, &end, 10);
+  p.periodUs = 10000;
+  if (*end == '/') p.periodUs = long(std::strtod(end + 1, &end) * 1000);
+  return *end == '\0' && p.baud > 0 && p.periodUs > 0;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM SHOW_COMMAND [seconds] [baud...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PROGRAM SHOW_COMMAND [seconds] [runs] [baud/period_ms...]\n",
+                 argv[0]);
     return 2;
   }
   const std::string program = argv[1];
   const std::string show = argv[2];
-  const double seconds = argc > 3 ? std::atof(argv[3]) : 20;
-  std::vector<long> bauds;
-  for (int i = 4; i < argc; ++i) bauds.push_back(std::atol(argv[i]));
-  if (bauds.empty()) bauds = {921600, 3000000};
+  const double seconds = argc > 3 ? std::atof(argv[3]) : 10;
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
+  std::vector<Pace> paces;
+  for (int i = 5; i < argc; ++i) {
+    Pace p;
+    if (!ParsePace(argv[i], p)) {
+      std::fprintf(stderr, "not a pace (baud/period_ms): %s\n", argv[i]);
+      return 2;
+    }
+    paces.push_back(p);
+  }
+  if (paces.empty()) paces = {{921600, 10000}};
 
   bool ok = true;
-  std::printf("paced receive, %.0f s measured per run after %.0f s of warm-up, 10 ms bursts\n",
-              seconds, kWarmUpSeconds);
-  const auto print = [](const char* what, const Figures& f) {
-    std::printf(
-        "  %-27s %.3f s CPU for %.2f MB in %.1f s = %.4f s/MB (%.2f%% of a core, median "
-        "second %.2f%%), %.0f wake-ups a second\n",
-        what, f.cpu, double(f.bytes) / 1e6, f.seconds, PerMB(f),
-        100 * f.cpu / std::max(f.seconds, 1e-9), 100 * f.Median(),
-        f.switches / std::max(f.seconds, 1e-9));
-  };
-  for (long baud : bauds) {
-    // The same program with its terminal never shown: what receiving costs before any drawing.
-    Figures unseen, unseenPlain, prog, plain;
-    Program(program, "true", baud, seconds, unseen, unseenPlain);
-    Program(program, show, baud, seconds, prog, plain);
-    ok = ok && unseen.ok && unseenPlain.ok && prog.ok && plain.ok;
-    std::printf("%ld baud (%.0f B a burst):\n", baud, double(baud) / 1000);
-    print("plain read loop, alongside:", unseenPlain);
-    print("program, terminal hidden:", unseen);
-    print("plain read loop, alongside:", plain);
-    print("program, terminal shown:", prog);
-    if (PerMB(plain) > 0 && PerMB(unseenPlain) > 0) {
-      std::printf("  ratio to plain per MB: %.1f terminal shown (target <= 5), %.1f hidden\n",
-                  PerMB(prog) / PerMB(plain), PerMB(unseen) / PerMB(unseenPlain));
+  std::printf("paced receive, terminal %s, %d runs of %.0f s measured after %.0f s of warm-up\n",
+              show == "true" ? "never shown" : "shown", runs, seconds, kWarmUpSeconds);
+  std::printf(
+      "%% of a core: the program (GUI thread / serial worker / other threads), the plain\n"
+      "read loop alongside it; ratio: the program's CPU per MB to the plain loop's\n");
+  for (const Pace& pace : paces) {
+    const double perBurst = double(pace.baud) / 10.0 * double(pace.periodUs) / 1e6;
+    std::printf("%ld baud's pace in %.0f ms bursts (%.0f B a burst):\n", pace.baud,
+                double(pace.periodUs) / 1000, perBurst);
+    std::vector<double> shares, ratios, workers;
+    int blocked = 0;
+    for (int run = 1; run <= runs; ++run) {
+      Figures prog, plain;
+      long late = 0;
+      Program(program, show, pace, seconds, prog, plain, late);
+      const bool runOk = prog.ok && plain.ok && prog.bytes > 0 && plain.PerMB() > 0;
+      ok = ok && runOk;
+      if (!runOk) {
+        std::printf("  run %2d failed\n", run);
+        continue;
+      }
+      const double bursts = prog.seconds * 1e6 / double(pace.periodUs);
+      const double ratio = prog.PerMB() / plain.PerMB();
+      std::printf(
+          "  run %2d: %5.2f%% (%5.2f / %5.2f / %4.2f), %5.2f wake-ups a burst; plain %5.2f%%; "
+          "ratio %5.1f; %ld late bursts\n",
+          run, prog.Share(prog.used.Cpu()), prog.Share(prog.used.gui), prog.Share(prog.used.worker),
+          prog.Share(prog.used.other), prog.used.switches / bursts, plain.Share(plain.used.Cpu()),
+          ratio, late);
+      for (const auto& [who, f] : {std::pair{"the program's", &prog}, {"the plain loop's", &plain}})
+        if (f->blockedSeconds >= kHeldUpSeconds)
+          std::printf("          %s line took no bytes for %.1f s\n", who, f->blockedSeconds);
+      blocked += prog.blockedSeconds >= kHeldUpSeconds;
+      std::fflush(stdout);
+      shares.push_back(prog.Share(prog.used.Cpu()));
+      workers.push_back(prog.Share(prog.used.worker));
+      ratios.push_back(ratio);
     }
-    if (plain.switches > 0 && unseenPlain.switches > 0) {
-      std::printf("  ratio of wake-ups:         %.1f terminal shown, %.1f hidden\n",
-                  prog.switches / plain.switches, unseen.switches / unseenPlain.switches);
-    }
-    if (plain.Median() > 0 && unseenPlain.Median() > 0) {
-      std::printf("  ratio of median seconds:  %.1f terminal shown, %.1f hidden\n",
-                  prog.Median() / plain.Median(), unseen.Median() / unseenPlain.Median());
-    }
+    if (shares.empty()) continue;
+    const auto summary = [](const char* what, const std::vector<double>& v, const char* unit) {
+      const double m = Median(v), w = Worst(v);
+      std::printf("  %-18s median %6.2f%s, worst %6.2f%s: worst/median %.2f (target <= 1.5)\n",
+                  what, m, unit, w, unit, m > 0 ? w / m : 0);
+    };
+    summary("program:", shares, "%");
+    summary("serial worker:", workers, "%");
+    summary("ratio to plain:", ratios, " ");
+    if (blocked) std::printf("  the program's line stalled in %d runs\n", blocked);
   }
-  std::printf("%s\n", ok ? "every run kept its pace" : "SOME RUN FAILED");
+  std::printf("%s\n", ok ? "every run completed" : "SOME RUN FAILED");
   return ok ? 0 : 1;
 }

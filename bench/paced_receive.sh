@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# CPU per MB of the real program receiving at 921,600 baud and 3 Mbaud (10 ms bursts on a pty
-# pair), its main window and terminal shown under a virtual X server, against a plain read loop
-# at the same pace in the same run. Not part of the test suite.
-#   bench/paced_receive.sh [seconds] [program]   (default 20 s, the program built here)
+# CPU of the real program receiving at a real line's pace (a pty pair fed in bursts), its main
+# window and terminal shown under a virtual X server, against a plain read loop at the same pace
+# in the same run. Each pace runs ten times, each run afresh: 921,600 baud's pace in bursts every
+# 1, 10 and 25 ms, and 115,200 baud's in 10 ms bursts; every run is printed, then the median and
+# the worst, with the program's CPU split between its GUI thread, serial worker and the rest.
+# Not part of the test suite.
+#   bench/paced_receive.sh [seconds] [program]   (default 10 s a run, the program built here)
+# PACED_RUNS sets the runs per pace, PACED_PACES the paces (baud/period_ms ...),
+# PACED_TERMINAL=hidden measures with the terminal never shown.
 # Needs Xvfb and xdotool (to click the Terminal button).
 # PACED_LOAD=1 keeps every processor busy at the lowest priority meanwhile. On a virtual machine
 # waking an idle processor costs far more than the work a light receiver does, and varies from
@@ -10,7 +15,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
-seconds=${1:-20}
+seconds=${1:-10}
+runs=${PACED_RUNS:-10}
+read -r -a paces <<<"${PACED_PACES:-921600/1 921600/10 921600/25 115200/10}"
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "$tool is needed" >&2; exit 2; }
 done
@@ -40,4 +47,5 @@ export DISPLAY=:$display QT_QPA_PLATFORM=xcb
 show='w=$(timeout 10 xdotool search --sync --onlyvisible --name "^ZTR/ZTB komunikator$" | head -1) &&
   xdotool mousemove --window "$w" 475 226 click 1 &&
   timeout 10 xdotool search --sync --onlyvisible --name "^Terminal$" >/dev/null'
-"$build/bench/bench_paced_receive" "$program" "$show" "$seconds" 921600 3000000
+[ "${PACED_TERMINAL:-shown}" = hidden ] && show=true
+"$build/bench/bench_paced_receive" "$program" "$show" "$seconds" "$runs" "${paces[@]}"

@@ -89,6 +89,12 @@ void TForm1::Timer1Timer() {
     Timer1->stop();
     return;
   }
+  const std::string wire = protocol::DecodeEscapes(protocol::FrameText(Framing()));
+  SendPacket(wire);
+  Timer1->stop();
+}
+
+protocol::FrameFields TForm1::Framing() {
   protocol::FrameFields fields;
   fields.startOn = Cstart->isChecked();
   fields.start = Bytes(Start);
@@ -102,19 +108,31 @@ void TForm1::Timer1Timer() {
   fields.endOn = Ckoniec->isChecked();
   fields.crlf = Crlfcb->isChecked();
   fields.end = Bytes(Koniec);
-  const std::string wire = protocol::DecodeEscapes(protocol::FrameText(fields));
+  return fields;
+}
+
+TestRun::Sent TForm1::SendPacket(const std::string& wire) {
   // Wraps as a 32-bit counter does instead of overflowing.
   SendCounter = int32_t(uint32_t(SendCounter) + 1u);
   // Handed over first, so that the header can tell when the bytes cannot leave; the record
   // still comes before anything the port says of them later.
   const serial::SendBlock blocked = SerialPort1->Send(wire, SendCounter);
   parts_.records.AddSent(SendCounter, serial::NotSentWords(blocked), wire);
-  Timer1->stop();
+  return {blocked, SendCounter};
+}
+
+bool TForm1::Writing() const {
+  return SerialPort1->SendInProgress();
+}
+
+RecordSink& TForm1::Records() {
+  return parts_.records;
 }
 
 void TForm1::SerialPort1RxClusterEvent() {
   if (SerialPort1->NextClusterSize() < 0) return;
   const bool lineError = SerialPort1->NextClusterErrorState() != 0;
+  Testy->Cluster(lineError);
   parts_.records.AddReceived(lineError, SerialPort1->TakeNextCluster());
 }
 
@@ -123,6 +141,7 @@ void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
   if (!words.empty()) parts_.records.AddPortLine(words);
   ShowPortStatus();
   ControlLines->PortEvent(event);
+  Testy->PortEvent(event);
 }
 
 void TForm1::ShowPortStatus() {
@@ -162,6 +181,11 @@ void TForm1::PlaceTerminal() {
                     {available.x(), available.y(), available.width(), available.height()});
   terminal.move(place.x, place.y);
   terminalPlaced_ = terminal.pos();
+}
+
+void TForm1::Button3Click() {
+  Testy->setVisible(true);
+  Testy->raise();
 }
 
 void TForm1::BasicSettingsBtnClick() {

@@ -1,6 +1,7 @@
 // The main window: the frame composer.
 #pragma once
 
+#include "composer/Testy.h"
 #include "composer/TypingLimit.h"
 #include "help/CEVersionInfo.h"
 #include "serial/QtSerial.h"
@@ -26,7 +27,7 @@ struct TForm1Parts {
   TSerialBasicDLG& settings;  // "Ustawienia" runs it
 };
 
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   Q_OBJECT
 
  public:
@@ -47,6 +48,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Timer1Timer();
   void Button1Click();
   void Button2Click();
+  void Button3Click();
   void BasicSettingsBtnClick();
   void StartKeyPress(QChar& Key);
   void StartChange();
@@ -66,6 +68,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void AtrybutKeyPress(QChar& Key);
   void SerialPort1RxClusterEvent();
   void SerialPort1PortEvent(const serial::PortEvent& event);
+
+  // What the tests window asks.
+  protocol::FrameFields Framing() override;
+  TestRun::Sent SendPacket(const std::string& wire) override;
+  bool Writing() const override;
+  RecordSink& Records() override;
+  std::unique_ptr<TTesty> Testy;
 
  protected:
   // Key filters, mouse-up handlers and the window's Enter rule.

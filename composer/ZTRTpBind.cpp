@@ -63,6 +63,7 @@ TForm1::TForm1(const TForm1Parts& parts, std::optional<std::string> startPort)
   StaticText4->setFont(logo);
 
   Edit1Limit = new TypingLimit(Edit1);
+  Testy = std::make_unique<TTesty>(*this);
   Timer1 = new QTimer(this);
   Timer2 = new QTimer(this);
   SerialPort1 = std::make_unique<QtSerialPort>();
@@ -90,6 +91,7 @@ void TForm1::Bind() {
   On(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
   On(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
   On(this, Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  On(this, Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(this, BasicSettingsBtn, &QPushButton::clicked, &TForm1::BasicSettingsBtnClick);
   On(this, Start, &QLineEdit::textChanged, &TForm1::StartChange);
   On(this, Koniec, &QLineEdit::textChanged, &TForm1::KoniecChange);

@@ -37,6 +37,8 @@ std::unique_ptr<ByteSource> ByteSource::OpenPort(const std::string& portName,
     return nullptr;
   }
   line->name_ = portName;
+  line->session_ = &session;
+  session.SetLineWriter([&port](std::string_view bytes) { port.Send(bytes); });
   return line;
 }
 
@@ -49,6 +51,8 @@ std::unique_ptr<ByteSource> OpenOrTell(const Options& options, Session& session)
   return nullptr;
 }
 
-ByteSource::~ByteSource() = default;
+ByteSource::~ByteSource() {
+  if (session_) session_->SetLineWriter({});
+}
 
 }  // namespace display

@@ -42,6 +42,7 @@ class ByteSource : public QObject {
   static std::unique_ptr<ByteSource> OpenOwn(const std::string& link, Session& session,
                                              std::string& error);
 
+  Session* session_ = nullptr;  // written through the line while it lasts
   std::string name_;
   std::unique_ptr<QObject> own_;  // the own line's reader
   std::unique_ptr<QtSerialPort> port_;

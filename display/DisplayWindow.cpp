@@ -1,6 +1,7 @@
 #include "display/DisplayWindow.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -41,12 +42,42 @@ TDisplayWindow::TDisplayWindow(display::Session& session, const QString& lineNam
   for (QCheckBox* box : {ui->Cstart, ui->Cadres, ui->Ckropka, ui->Catr, ui->Crlf})
     connect(box, &QCheckBox::toggled, this, &TDisplayWindow::FormatChange);
   FormatToControls(session_.Format());
+  MakeChainFaces();
   refresh_.setInterval(33);
   connect(&refresh_, &QTimer::timeout, this, &TDisplayWindow::Refresh);
   refresh_.start();
 }
 
 TDisplayWindow::~TDisplayWindow() = default;
+
+// One face per display of a chain, each beside its address; two columns for a long chain.
+void TDisplayWindow::MakeChainFaces() {
+  faces_ = {ui->Face};
+  addresses_ = {ui->FaceAddress};
+  const int chain = session_.Format().chain;
+  if (chain == 1) return;
+  const int columns = chain > 4 ? 2 : 1;
+  const QSize smaller(240, 48);
+  ui->Face->setMinimumSize(smaller);
+  for (int i = 1; i < chain; ++i) {
+    auto* label = new QLabel(this);
+    auto* face = new DisplayFace(this);
+    face->setMinimumSize(smaller);
+    face->setSizePolicy(ui->Face->sizePolicy());
+    ui->Faces->addWidget(label, i / columns, i % columns * 2);
+    ui->Faces->addWidget(face, i / columns, i % columns * 2 + 1);
+    addresses_.push_back(label);
+    faces_.push_back(face);
+  }
+  for (QLabel* label : addresses_) label->show();
+  ShowChainAddresses();
+}
+
+void TDisplayWindow::ShowChainAddresses() {
+  const uint8_t first = session_.Format().address;
+  for (std::size_t i = 0; i < addresses_.size(); ++i)
+    addresses_[i]->setText(HexText(uint8_t(first + i)));
+}
 
 void TDisplayWindow::FormatToControls(const protocol::ExpectedFormat& format) {
   // Each control's change would read the others before they hold the new format.
@@ -87,6 +118,7 @@ void TDisplayWindow::FormatChange() {
     }
   }
   session_.SetFormat(format);
+  ShowChainAddresses();
 }
 
 void TDisplayWindow::ShowTwoDigits(QLineEdit& edit) {
@@ -100,7 +132,10 @@ void TDisplayWindow::ShowTwoDigits(QLineEdit& edit) {
 void TDisplayWindow::Refresh() {
   if (session_.FaceVersion() != shownFace_) {
     shownFace_ = session_.FaceVersion();
-    ui->Face->SetFace(session_.CurrentFace());
+    if (faces_.size() == 1)
+      ui->Face->SetFace(session_.CurrentFace());
+    else
+      for (std::size_t i = 0; i < faces_.size(); ++i) faces_[i]->SetFace(session_.FaceAt(int(i)));
   }
   if (session_.Log().Version() != shownLog_) {
     shownLog_ = session_.Log().Version();

@@ -1,12 +1,15 @@
 // The display's window: the digits, the line's name, what it expects, and the frame log.
 #pragma once
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "display/ByteSource.h"
+#include "display/DisplayFace.h"
 #include "display/Options.h"
 #include "display/Session.h"
 #include "serial/CommPortList.h"
@@ -32,6 +35,8 @@ class TDisplayWindow : public QWidget {
   void ChoosePort(const display::LineSettings& settings, PortNameSource ports = SystemPortNames);
 
  private:
+  void MakeChainFaces();
+  void ShowChainAddresses();
   void ListPorts();
   void OpenPortClick();
   void ShowPortStatus();
@@ -41,6 +46,8 @@ class TDisplayWindow : public QWidget {
   void ShowTwoDigits(QLineEdit& edit);
 
   display::Session& session_;
+  std::vector<DisplayFace*> faces_;  // the chain's, first address first
+  std::vector<QLabel*> addresses_;
   QTimer refresh_;
   std::size_t shownFace_ = 0;
   std::size_t shownLog_ = 0;

@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
   display::EndCleanlyOnSignals(*app);
 
   display::Session session(options.format, options.print ? stdout : nullptr);
+  session.SetAnswering(options.answer);
   // Queued: a failure before the loop runs must still end it.
   QObject::connect(
       &session, &display::Session::PrintFailed, app.get(),

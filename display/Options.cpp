@@ -55,6 +55,23 @@ bool LinkName(const std::string& value, std::string& out) {
   return true;
 }
 
+// One address, or a chain's first and last: "01-08".
+bool AddressOrChain(const std::string& value, protocol::ExpectedFormat& format) {
+  const std::size_t dash = value.find('-');
+  if (dash == std::string::npos) {
+    if (!ByteOrOff(value, format.addressOn, format.address)) return false;
+    format.chain = 1;
+    return true;
+  }
+  const std::optional<uint8_t> first = HexByteValue(std::string_view(value).substr(0, dash));
+  const std::optional<uint8_t> last = HexByteValue(std::string_view(value).substr(dash + 1));
+  if (!first || !last || *last < *first) return false;
+  format.addressOn = true;
+  format.address = *first;
+  format.chain = *last - *first + 1;
+  return true;
+}
+
 const std::map<std::string, ValueRule>& ValueRules() {
   static const std::map<std::string, ValueRule> rules = {
       {"--port", [](const std::string& v, Options& o) { return !(o.port = v).empty(); }},
@@ -81,8 +98,7 @@ const std::map<std::string, ValueRule>& ValueRules() {
        }},
       {"--start", [](const std::string& v,
                      Options& o) { return ByteOrOff(v, o.format.startOn, o.format.start); }},
-      {"--address", [](const std::string& v,
-                       Options& o) { return ByteOrOff(v, o.format.addressOn, o.format.address); }},
+      {"--address", [](const std::string& v, Options& o) { return AddressOrChain(v, o.format); }},
       {"--dot", [](const std::string& v, Options& o) { return OnOff(v, o.format.dotOn); }},
       {"--attribute",
        [](const std::string& v, Options& o) { return OnOff(v, o.format.attributeOn); }},
@@ -104,8 +120,10 @@ const std::map<std::string, ValueRule>& ValueRules() {
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
-  const std::map<std::string, bool*> flags = {
-      {"--print", &o.print}, {"--no-window", &o.noWindow}, {"--help", &o.help}};
+  const std::map<std::string, bool*> flags = {{"--print", &o.print},
+                                              {"--no-window", &o.noWindow},
+                                              {"--answer", &o.answer},
+                                              {"--help", &o.help}};
   CommandLine line(args);
   while (line.Next()) {
     const std::string name = line.Name();
@@ -149,11 +167,13 @@ Linia:
 Oczekiwany format ramki (domyślnie jak w oknie programu Tovik):
   --start XX|off        znacznik startu, bajt szesnastkowo (domyślnie 02)
   --address XX|off      adres tego wyświetlacza, 00-FF (domyślnie 00)
+  --address XX-YY       łańcuch wyświetlaczy, po jednym na każdy adres od XX do YY
   --dot on|off          bajt położenia kropki (domyślnie on)
   --attribute on|off    bajt atrybutu (domyślnie on)
   --end XX|crlf         znacznik końca: bajt szesnastkowo albo CR LF (domyślnie 03)
 
 Wyjście:
+  --answer              odpowiadaj na każdą przyjętą ramkę bajtem ACK (06)
   --print               wypisuj na standardowe wyjście nazwę linii i każdą ramkę (UTF-8)
   --no-window           bez okna (nie potrzebuje ekranu)
   --help                ten opis

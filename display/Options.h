@@ -26,6 +26,7 @@ struct Options {
   std::string link = kDefaultLink;
   LineSettings line;
   protocol::ExpectedFormat format;
+  bool answer = false;  // ACK for each frame taken
   bool print = false;
   bool noWindow = false;
   bool help = false;

@@ -7,7 +7,7 @@
 namespace display {
 
 Session::Session(const protocol::ExpectedFormat& format, std::FILE* print, QObject* parent)
-    : QObject(parent), reader_(format), print_(print) {
+    : QObject(parent), reader_(format), print_(print), chainTaken_(std::size_t(format.chain)) {
   clock_.start();
   expiry_.setSingleShot(true);
   connect(&expiry_, &QTimer::timeout, this, [this] {
@@ -34,6 +34,11 @@ void Session::Feed(std::string_view bytes) {
 void Session::SetFormat(const protocol::ExpectedFormat& format) {
   TellRepeats();
   repeats_.Forget();
+  // Another chain shows nothing yet.
+  if (format.address != Format().address || format.chain != Format().chain) {
+    chainTaken_.assign(std::size_t(format.chain), std::nullopt);
+    if (format.chain > 1) ++faceVersion_;
+  }
   reader_.SetFormat(format);
   ArmExpiry();
 }
@@ -73,9 +78,25 @@ Face Session::CurrentFace() const {
   return faceVersion_ ? FaceFor(lastTaken_) : Face{};
 }
 
+Face Session::FaceAt(int index) const {
+  if (index < 0 || std::size_t(index) >= chainTaken_.size() || !chainTaken_[index]) return {};
+  return FaceFor(*chainTaken_[index]);
+}
+
+void Session::ShowOnChain(const protocol::ReadFrame& frame) {
+  const protocol::ExpectedFormat& format = reader_.Format();
+  chainTaken_.resize(std::size_t(format.chain));
+  if (!frame.address) {
+    for (auto& shown : chainTaken_) shown = frame;
+  } else if (format.Takes(*frame.address)) {
+    chainTaken_[*frame.address - format.address] = frame;
+  }
+}
+
 void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
   if (!frames.empty()) {
     const std::string time = QTime::currentTime().toString(u"HH:mm:ss.zzz").toStdString();
+    std::size_t answers = 0;
     // Only the last frame taken shows.
     for (auto f = frames.rbegin(); f != frames.rend(); ++f) {
       if (f->Taken()) {
@@ -87,6 +108,8 @@ void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
       if (frame.Taken()) {
         ++taken_;
         ++faceVersion_;
+        ShowOnChain(frame);
+        ++answers;
       } else {
         ++rejected_;
       }
@@ -95,6 +118,8 @@ void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
     }
     frames.clear();
     ArmRepeats();
+    // In one write: a port drops a send made while its last one is under way.
+    if (answering_ && write_ && answers) write_(std::string(answers, '\x06'));
   }
   ArmExpiry();
 }

@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "display/Face.h"
 #include "display/FrameLog.h"
@@ -34,7 +36,15 @@ class Session : public QObject {
 
   // The face of the last frame taken.
   Face CurrentFace() const;
-  // Raised by every frame taken: the face compares it to what it last drew.
+  // The face of the chain's display at index (0: the format's first address), of the last frame
+  // it took; a frame without an address is taken by each.
+  Face FaceAt(int index) const;
+  // Each frame taken is answered with ACK on the line, when the line can be written.
+  void SetAnswering(bool on) { answering_ = on; }
+  // How the line is written; empty while there is no line.
+  void SetLineWriter(std::function<void(std::string_view)> write) { write_ = std::move(write); }
+  // Raised by every frame taken, and when a chain moves: the faces compare it to what they last
+  // drew.
   std::size_t FaceVersion() const { return faceVersion_; }
   const FrameLog& Log() const { return log_; }
   std::size_t Taken() const { return taken_; }
@@ -51,6 +61,7 @@ class Session : public QObject {
 
  private:
   void Handle(std::vector<protocol::ReadFrame>& frames);
+  void ShowOnChain(const protocol::ReadFrame& frame);
   void Tell(RepeatLines::Told told);
   void ArmExpiry();
   void ArmRepeats();
@@ -60,6 +71,9 @@ class Session : public QObject {
   QElapsedTimer clock_;
   QTimer expiry_;
   protocol::ReadFrame lastTaken_;
+  std::vector<std::optional<protocol::ReadFrame>> chainTaken_;  // by index in the chain
+  bool answering_ = false;
+  std::function<void(std::string_view)> write_;
   std::size_t faceVersion_ = 0;
   FrameLog log_;
   std::size_t taken_ = 0;

@@ -10,6 +10,7 @@ constexpr char kSentTime[] = "     Czas:  %H:%M:%S";
 constexpr char kReceivedFormat[] = "    Odebrane  %d.%m.%y %H:%M:%S :";
 constexpr char kLineErrorFormat[] = "    OdebraneX %d.%m.%y %H:%M:%S :";
 constexpr char kPortFormat[] = "    Port  %d.%m.%y %H:%M:%S : ";
+constexpr char kTestFormat[] = "    Test  %d.%m.%y %H:%M:%S : ";
 
 // Only the numeric fields are used, so the text does not depend on the locale.
 std::string Formatted(const char* format, const std::tm& moment) {
@@ -39,6 +40,12 @@ std::string LineErrorHeader(const std::tm& moment) {
 
 std::string PortLine(const std::tm& moment, std::string_view text) {
   std::string out = Formatted(kPortFormat, moment);
+  out += text;
+  return out;
+}
+
+std::string TestLine(const std::tm& moment, std::string_view text) {
+  std::string out = Formatted(kTestFormat, moment);
   out += text;
   return out;
 }

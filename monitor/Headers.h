@@ -10,6 +10,8 @@ std::string ReceivedHeader(const std::tm& moment);
 std::string LineErrorHeader(const std::tm& moment);
 // A line about the port, shaped like the received header: "    Port dd.mm.yy hh:mm:ss : text".
 std::string PortLine(const std::tm& moment, std::string_view text);
+// A line of a display test run, shaped as a port line: "    Test dd.mm.yy hh:mm:ss : text".
+std::string TestLine(const std::tm& moment, std::string_view text);
 
 // The local date and time, read once for each header (LocalTimePosix.cpp or LocalTimeWin32.cpp,
 // as the build picks).

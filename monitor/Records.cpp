@@ -21,3 +21,7 @@ void LineRecords::AddReceived(bool lineError, std::string_view bytes) {
 void LineRecords::AddPortLine(std::string_view words) {
   lines_.Add(PortLine(LocalNow(), words));
 }
+
+void LineRecords::AddTestLine(std::string_view words) {
+  lines_.Add(TestLine(LocalNow(), words));
+}

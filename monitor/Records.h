@@ -16,6 +16,8 @@ class RecordSink {
   virtual void AddReceived(bool lineError, std::string_view bytes) = 0;
   // words: what happened to the port (code page 1250).
   virtual void AddPortLine(std::string_view words) = 0;
+  // words: what a display test run did or found (code page 1250).
+  virtual void AddTestLine(std::string_view words) = 0;
 };
 
 // Records and port lines as the terminal shows them, appended to a line list.
@@ -26,6 +28,7 @@ class LineRecords final : public RecordSink {
   void AddSent(std::int32_t counter, std::string_view notSent, std::string_view bytes) override;
   void AddReceived(bool lineError, std::string_view bytes) override;
   void AddPortLine(std::string_view words) override;
+  void AddTestLine(std::string_view words) override;
 
  private:
   LineList& lines_;

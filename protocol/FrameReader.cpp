@@ -172,8 +172,7 @@ void FrameReader::Finish(std::vector<ReadFrame>& out) {
   }
   if (frame.rejection == Rejection::None) {
     frame.data = frame_.substr(pos);
-    if (frame.address && *frame.address != format_.address)
-      frame.rejection = Rejection::OtherAddress;
+    if (frame.address && !format_.Takes(*frame.address)) frame.rejection = Rejection::OtherAddress;
   }
   out.push_back(std::move(frame));
   state_ = Idle();

@@ -17,11 +17,15 @@ struct ExpectedFormat {
   bool startOn = true;
   uint8_t start = 0x02;
   bool addressOn = true;
-  uint8_t address = 0x00;  // the display's own address
+  uint8_t address = 0x00;  // the display's own address, the first of a chain
+  int chain = 1;           // displays on consecutive addresses from address on, 1-256
   bool dotOn = true;
   bool attributeOn = true;
   bool crlf = false;
   uint8_t end = 0x03;
+
+  // Whether a display of the chain has this address.
+  bool Takes(uint8_t a) const { return a >= address && a - address < chain; }
 };
 
 enum class Rejection {

@@ -62,6 +62,12 @@ std::unique_ptr<ByteSource> ByteSource::OpenOwn(const std::string& link, Session
   if (!own) return nullptr;
   std::unique_ptr<ByteSource> line(new ByteSource());
   line->name_ = own->LinkPath();
+  line->session_ = &session;
+  // Non-blocking: an answer the peer does not read is dropped, never waited for.
+  session.SetLineWriter([fd = own->Fd()](std::string_view bytes) {
+    while (write(fd, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
+    }
+  });
   line->own_ = std::make_unique<OwnLineFeed>(std::move(own), session);
   return line;
 }

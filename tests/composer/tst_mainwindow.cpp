@@ -239,7 +239,7 @@ void TestMainWindow::tabOrder() {
   } while (w != Form1->BasicSettingsBtn);
   QCOMPARE(order, QStringList({"BasicSettingsBtn", "Edit1", "SendBtn", "Lcyfr", "Adres", "Cadres",
                                "Start", "Koniec", "Atrybut", "Cstart", "Catr", "Ckoniec", "Button1",
-                               "Button2", "CBjasn", "Chmiganie", "Chkropka", "CBkropka",
+                               "Button2", "Button3", "CBjasn", "Chmiganie", "Chkropka", "CBkropka",
                                "ScrollBar1", "Chwygas", "Crlfcb",
                                // The row of the control lines (the break button waits for an
                                // open port).

@@ -286,26 +286,38 @@ void TestDisplayCore::options_data() {
   QTest::addColumn<QString>("expected");
   QTest::newRow("none") << QStringList{}
                         << "port= link=tovik-display 9600/8/0/0 start=02 address=00 dot=1 "
-                           "attribute=1 end=03 print=0 window=1";
+                           "attribute=1 end=03 print=0 window=1 answer=0";
   QTest::newRow("port and line settings")
       << QStringList{"--port",      "ttyUSB0",     "--baud=115200",
                      "--data-bits", "7",           "--parity",
                      "even",        "--stop-bits", "2"}
       << "port=ttyUSB0 link=tovik-display 115200/7/2/2 start=02 address=00 dot=1 attribute=1 "
-         "end=03 print=0 window=1";
+         "end=03 print=0 window=1 answer=0";
   QTest::newRow("expected format")
       << QStringList{"--start",         "off",   "--address", "7a", "--dot", "off",
                      "--attribute=off", "--end", "crlf"}
       << "port= link=tovik-display 9600/8/0/0 start=off address=7A dot=0 attribute=0 end=crlf "
-         "print=0 window=1";
+         "print=0 window=1 answer=0";
   QTest::newRow("other markers, no address")
       << QStringList{"--start", "1B", "--address", "off", "--end", "0D"}
       << "port= link=tovik-display 9600/8/0/0 start=1B address=off dot=1 attribute=1 end=0D "
-         "print=0 window=1";
+         "print=0 window=1 answer=0";
   QTest::newRow("link, print, no window")
       << QStringList{"--link", "bench-2", "--print", "--no-window"}
       << "port= link=bench-2 9600/8/0/0 start=02 address=00 dot=1 attribute=1 end=03 print=1 "
-         "window=0";
+         "window=0 answer=0";
+  QTest::newRow("chain, answering")
+      << QStringList{"--address", "01-08", "--answer"}
+      << "port= link=tovik-display 9600/8/0/0 start=02 address=01-08 dot=1 attribute=1 end=03 "
+         "print=0 window=1 answer=1";
+  QTest::newRow("chain of all addresses")
+      << QStringList{"--address=00-ff"}
+      << "port= link=tovik-display 9600/8/0/0 start=02 address=00-FF dot=1 attribute=1 end=03 "
+         "print=0 window=1 answer=0";
+  QTest::newRow("chain of one, then one address")
+      << QStringList{"--address", "05-05", "--address", "07"}
+      << "port= link=tovik-display 9600/8/0/0 start=02 address=07 dot=1 attribute=1 end=03 "
+         "print=0 window=1 answer=0";
 }
 
 void TestDisplayCore::options() {
@@ -318,20 +330,23 @@ void TestDisplayCore::options() {
   auto hex = [](bool on, uint8_t v) {
     return on ? QString::asprintf("%02X", v) : QStringLiteral("off");
   };
+  const QString address = hex(f.addressOn, f.address) +
+                          (f.chain > 1 ? QString::asprintf("-%02X", f.address + f.chain - 1) : "");
   const QString got = QStringLiteral(
                           "port=%1 link=%2 %3/%4/%5/%6 start=%7 address=%8 dot=%9 attribute=%10 "
-                          "end=%11 print=%12 window=%13")
+                          "end=%11 print=%12 window=%13 answer=%14")
                           .arg(QString::fromStdString(o.port), QString::fromStdString(o.link))
                           .arg(o.line.baud)
                           .arg(o.line.dataBits)
                           .arg(int(o.line.parityType))
                           .arg(int(o.line.stopBits))
-                          .arg(hex(f.startOn, f.start), hex(f.addressOn, f.address))
+                          .arg(hex(f.startOn, f.start), address)
                           .arg(int(f.dotOn))
                           .arg(int(f.attributeOn))
                           .arg(f.crlf ? QStringLiteral("crlf") : hex(true, f.end))
                           .arg(int(o.print))
-                          .arg(int(!o.noWindow));
+                          .arg(int(!o.noWindow))
+                          .arg(int(o.answer));
   QCOMPARE(got, expected);
 }
 
@@ -348,6 +363,20 @@ void TestDisplayCore::optionErrors_data() {
   QTest::newRow("address of three digits")
       << QStringList{"--address", "100"}
       << "zła wartość opcji --address: \"100\" (lista opcji: --help)";
+  QTest::newRow("chain downwards")
+      << QStringList{"--address", "08-01"}
+      << "zła wartość opcji --address: \"08-01\" (lista opcji: --help)";
+  QTest::newRow("chain without its end")
+      << QStringList{"--address", "01-"}
+      << "zła wartość opcji --address: \"01-\" (lista opcji: --help)";
+  QTest::newRow("chain of one-digit addresses")
+      << QStringList{"--address", "1-8"}
+      << "zła wartość opcji --address: \"1-8\" (lista opcji: --help)";
+  QTest::newRow("chain from off")
+      << QStringList{"--address", "off-08"}
+      << "zła wartość opcji --address: \"off-08\" (lista opcji: --help)";
+  QTest::newRow("answer with a value")
+      << QStringList{"--answer=yes"} << "opcja --answer nie przyjmuje wartości";
   QTest::newRow("address not hex") << QStringList{"--address", "0G"}
                                    << "zła wartość opcji --address: \"0G\" (lista opcji: --help)";
   QTest::newRow("link with a slash") << QStringList{"--link", "../x"}

@@ -12,11 +12,17 @@
 #include <csignal>
 
 #include "common/ErrorBox.h"
+#include "common/QtText.h"
 #include "composer/AppWindows.h"
+#include "composer/Testy.h"
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
+#include "monitor/Terminal.h"
+#include "monitor/TerminalLines.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
+#include "ui_Testy.h"
 
 namespace {
 
@@ -76,11 +82,7 @@ class TestDisplayEndToEnd : public QObject {
     const QString link = runtime_->path() + "/tovik-display";
     QCOMPARE(display.NextLine(), "line=" + link);
 
-    CreateWindows();
-    Form1->show();
-    Form1->SerialPort1->SetCommPort(link.toStdString());
-    Form1->SerialPort1->SetActive(true);
-    QVERIFY(Form1->SerialPort1->Active());
+    QVERIFY(OpenOnDisplay(link));
     QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
     QTRY_VERIFY(!Form1->Timer1->isActive());
     QCOMPARE(display.NextLine(), "address=00 dots=00 attribute=00 shown=\"    1234\"");
@@ -90,12 +92,87 @@ class TestDisplayEndToEnd : public QObject {
     QTest::mouseClick(Form1->SendBtn, Qt::LeftButton);
     QTRY_VERIFY(!Form1->Timer1->isActive());
     QCOMPARE(display.NextLine(), QStringLiteral("rejected: ramka dla innego adresu (01)"));
-    Form1->SerialPort1->SetActive(false);
-    Form1->SerialPort1->SetCommPort("COM2");
-    DestroyWindows();
+    CloseWindows();
 
     QCOMPARE(display.Terminate(), 0);
     QVERIFY(!QFileInfo(link).isSymLink());
+  }
+
+  // The tests window's identify run over addresses 00-04 on a chain 00-03 that answers: each
+  // display shows its own address, in order; 04, where no display is, is rejected and its reply
+  // times out; the summary goes to the terminal as test lines.
+  void identifyRunOverAChain() {
+    DisplayProcess display({"--no-window", "--print", "--answer", "--address", "00-03"},
+                           runtime_->path());
+    const QString link = runtime_->path() + "/tovik-display";
+    QCOMPARE(display.NextLine(), "line=" + link);
+    QVERIFY(OpenOnDisplay(link));
+    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+    TTesty& testy = *Form1->Testy;
+    QVERIFY(testy.isVisible());
+    testy.ui->Od->setText("0");
+    testy.ui->Do->setText("04");
+    testy.ui->CzasKroku->setValue(20);
+    testy.ui->Odpowiedzi->setChecked(true);
+    testy.ui->LimitOdpowiedzi->setValue(1000);
+    QTest::mouseClick(testy.ui->Start, Qt::LeftButton);
+    // The window's timers need the loop: the display's lines are read once the run is over.
+    QTRY_VERIFY_WITH_TIMEOUT(testy.Run()->Ended(), 20000);
+    for (QString address : {"00", "01", "02", "03"})
+      QCOMPARE(display.NextLine(),
+               QStringLiteral("address=%1 dots=00 attribute=00 shown=\"      %1\"").arg(address));
+    QCOMPARE(display.NextLine(), QStringLiteral("rejected: ramka dla innego adresu (04)"));
+    const std::vector<RunTally>& rows = testy.Run()->Summary();
+    QCOMPARE(rows.size(), std::size_t(5));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      QCOMPARE(rows[i].sent, 1);
+      QCOMPARE(rows[i].replies, i < 4 ? 1 : 0);
+      QCOMPARE(rows[i].timeouts, i < 4 ? 0 : 1);
+    }
+    QVERIFY(!testy.Run()->AllAnswered());
+    QStringList tests;
+    const TerminalLines& lines = Fterminal->Terminal->Lines();
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+      if (lines.Line(i).starts_with("    Test  ")) tests << FromCp1250(lines.Line(i)).mid(30);
+    QCOMPARE(tests.size(), 1 + 1 + 5 + 1);
+    QCOMPARE(tests.first(), QStringLiteral("start: kroków w rundzie 5, rund 1"));
+    QVERIFY2(tests.last().startsWith("razem: wysłano 5, nie wysłano 0, odpowiedzi 4, bez "
+                                     "odpowiedzi 1, z błędami 0"),
+             qPrintable(tests.last()));
+    CloseWindows();
+    QCOMPARE(display.Terminate(), 0);
+  }
+
+  // A sequence made in the window from the data field, reordered, runs as written; the step
+  // marked is the last sent.
+  void sequenceFromTheDataField() {
+    DisplayProcess display({"--no-window", "--print", "--address", "01-02"}, runtime_->path());
+    const QString link = runtime_->path() + "/tovik-display";
+    QCOMPARE(display.NextLine(), "line=" + link);
+    QVERIFY(OpenOnDisplay(link));
+    TTesty& testy = *Form1->Testy;
+    testy.ui->Czekaj->setValue(30);
+    for (const char* packet : {"$020100001234$03", "$0202000105$03", "$02020000$03"}) {
+      Form1->Edit1->setText(QString::fromUtf8(packet));
+      QTest::mouseClick(testy.ui->Dodaj, Qt::LeftButton);
+    }
+    QCOMPARE(testy.ui->Kroki->count(), 3);
+    testy.ui->Kroki->setCurrentRow(1);
+    QTest::mouseClick(testy.ui->WGore, Qt::LeftButton);
+    testy.ui->Kroki->setCurrentRow(2);
+    QTest::mouseClick(testy.ui->Usun, Qt::LeftButton);
+    testy.ui->ZSekwencji->setChecked(true);
+    QTest::mouseClick(testy.ui->Start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(testy.Run()->Ended(), 20000);
+    QCOMPARE(display.NextLine(),
+             QStringLiteral("address=02 dots=00 attribute=01 shown=\"      05\" face=blinking"));
+    QCOMPARE(display.NextLine(),
+             QStringLiteral("address=01 dots=00 attribute=00 shown=\"    1234\""));
+    QCOMPARE(testy.ui->Kroki->currentRow(), 1);
+    QCOMPARE(testy.Run()->Summary().size(), std::size_t(2));
+    QVERIFY(testy.Run()->AllAnswered());
+    CloseWindows();
+    QCOMPARE(display.Terminate(), 0);
   }
 
   void secondDisplayOnTheNameStops() {
@@ -234,6 +311,46 @@ class TestDisplayEndToEnd : public QObject {
              QStringLiteral("rejected: niedokończona ramka: brak końca 1 s po ostatnim bajcie"));
   }
 
+  // A chain 00-03 answering on a port: each display takes its own address's frame and answers
+  // with ACK; a frame for no display of the chain is told once, and not answered.
+  void chainAnswersOnAPort() {
+    support::qt::PtyLine pty;
+    QVERIFY(pty.ok());
+    DisplayProcess display(
+        {"--no-window", "--print", "--answer", "--port", pty.path(), "--address", "00-03"},
+        runtime_->path());
+    QCOMPARE(display.NextLine(), "line=" + pty.path());
+    for (const char* address : {"00", "03", "04", "02"}) {
+      pty.write(QByteArray("\x02") + address + "0000" + address + "\x03");
+      const QString line = display.NextLine();
+      if (QByteArray(address) == "04") {
+        QCOMPARE(line, QStringLiteral("rejected: ramka dla innego adresu (04)"));
+        continue;
+      }
+      QCOMPARE(line, QStringLiteral("address=%1 dots=00 attribute=00 shown=\"      %1\"")
+                         .arg(QLatin1String(address)));
+      QCOMPARE(pty.read(1), QByteArray("\x06"));
+    }
+    QCOMPARE(pty.available(), QByteArray());
+  }
+
+  // On its own line the answer goes back to the peer that opened the link.
+  void answersOnItsOwnLine() {
+    DisplayProcess display({"--no-window", "--print", "--answer"}, runtime_->path());
+    const QString link = runtime_->path() + "/tovik-display";
+    QCOMPARE(display.NextLine(), "line=" + link);
+    const int peer = open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(peer >= 0);
+    const std::string frame =
+        "\x02"
+        "0000001234\x03";
+    QVERIFY(support::WriteAll(peer, frame));
+    QCOMPARE(display.NextLine(),
+             QStringLiteral("address=00 dots=00 attribute=00 shown=\"    1234\""));
+    QCOMPARE(support::ReadExactly(peer, 1), std::string("\x06"));
+    close(peer);
+  }
+
   void commandLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -265,6 +382,21 @@ class TestDisplayEndToEnd : public QObject {
   }
 
  private:
+  // The windows made, the main window's port open on the display's line.
+  static bool OpenOnDisplay(const QString& link) {
+    CreateWindows();
+    Form1->show();
+    Form1->SerialPort1->SetCommPort(link.toStdString());
+    Form1->SerialPort1->SetActive(true);
+    return Form1->SerialPort1->Active();
+  }
+  // The port let go, the saved name as it was, the windows gone.
+  static void CloseWindows() {
+    Form1->SerialPort1->SetActive(false);
+    Form1->SerialPort1->SetCommPort("COM2");
+    DestroyWindows();
+  }
+
   std::unique_ptr<QTemporaryDir> runtime_;
 };
 

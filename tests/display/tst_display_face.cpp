@@ -2,6 +2,8 @@
 // window around it.
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -180,6 +182,41 @@ class TestDisplayFace : public QObject {
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].endsWith("adres 05  kropka 00  atrybut --  dane \"42\""));
     QVERIFY(log[1].contains("odrzucona: ramka dla innego adresu (06)"));
+  }
+
+  // A chain: one face per address, each beside its address, each showing its own frames; the
+  // address field moves the chain.
+  void chainWindow() {
+    protocol::ExpectedFormat format;
+    format.address = 0x0E;
+    format.chain = 3;
+    display::Session session(format);
+    TDisplayWindow window(session, QStringLiteral("x"));
+    QList<DisplayFace*> faces;
+    QStringList addresses;
+    for (int i = 0; i < window.ui->Faces->count(); ++i) {
+      QWidget* w = window.ui->Faces->itemAt(i)->widget();
+      if (auto* face = qobject_cast<DisplayFace*>(w)) faces << face;
+      if (auto* label = qobject_cast<QLabel*>(w)) addresses << label->text();
+    }
+    QCOMPARE(faces.size(), 3);
+    QCOMPARE(addresses, (QStringList{"0E", "0F", "10"}));
+    session.Feed(
+        "\x02"
+        "100000"
+        "16\x03"
+        "\x02"
+        "0E0000"
+        "14\x03");
+    window.Refresh();
+    QCOMPARE(faces[0]->CurrentFace().shown, std::string("      14"));
+    QCOMPARE(faces[1]->CurrentFace().shown, std::string(8, ' '));
+    QCOMPARE(faces[2]->CurrentFace().shown, std::string("      16"));
+    window.ui->Adres->setText(QStringLiteral("20"));
+    QCOMPARE(window.ui->Faces->itemAtPosition(0, 0)->widget()->property("text").toString(),
+             QStringLiteral("20"));
+    window.Refresh();
+    QCOMPARE(faces[0]->CurrentFace().shown, std::string(8, ' '));
   }
 
   // Typed into a byte field key by key ('^' selects all, '<' is Backspace, '>' Enter): after

@@ -21,7 +21,8 @@ const QByteArray k1234 = "address=00 dots=00 attribute=00 shown=\"    1234\"";
 // A session printing into memory.
 class Printing {
  public:
-  Printing() : out_(open_memstream(&text_, &size_)), session_(new display::Session({}, out_)) {}
+  explicit Printing(const protocol::ExpectedFormat& format = {})
+      : out_(open_memstream(&text_, &size_)), session_(new display::Session(format, out_)) {}
   ~Printing() {
     session_.reset();
     std::fclose(out_);
@@ -125,6 +126,58 @@ class TestDisplaySession : public QObject {
       total += times < 0 ? 1 : line.mid(times + 3).chopped(1).toULongLong();
     }
     QCOMPARE(total, fed);
+  }
+
+  // A chain 01-04: each display shows the last frame of its own address, each frame is printed
+  // once with its address, a frame for no display of the chain once as rejected; a frame with
+  // no address is shown by all. Each frame taken is answered with one ACK, those of one read in
+  // one write.
+  void chain() {
+    protocol::ExpectedFormat format;
+    format.address = 0x01;
+    format.chain = 4;
+    Printing p(format);
+    std::string written;
+    p.session().SetLineWriter([&](std::string_view bytes) { written += "|" + std::string(bytes); });
+    p.session().Feed(
+        "\x02"
+        "010000"
+        "1\x03");
+    p.session().SetAnswering(true);
+    p.session().Feed(
+        "\x02"
+        "030000"
+        "3\x03"
+        "\x02"
+        "050000"
+        "5\x03"
+        "\x02"
+        "040000"
+        "4\x03");
+    p.session().Feed(
+        "\x02"
+        "030000"
+        "33\x03");
+    QCOMPARE(p.Lines(), (QList<QByteArray>{
+                            "address=01 dots=00 attribute=00 shown=\"       1\"",
+                            "address=03 dots=00 attribute=00 shown=\"       3\"",
+                            "rejected: ramka dla innego adresu (05)",
+                            "address=04 dots=00 attribute=00 shown=\"       4\"",
+                            "address=03 dots=00 attribute=00 shown=\"      33\"",
+                        }));
+    QCOMPARE(written, std::string("|\x06\x06|\x06"));
+    const std::string shown[] = {"       1", std::string(8, ' '), "      33", "       4"};
+    for (int i = 0; i < 4; ++i) QCOMPARE(p.session().FaceAt(i).shown, shown[i]);
+    QCOMPARE(p.session().FaceAt(4).shown, std::string(8, ' '));
+    QCOMPARE(p.session().CurrentFace().shown, std::string("      33"));
+
+    format.addressOn = false;
+    p.session().SetFormat(format);
+    p.session().Feed(
+        "\x02"
+        "0000"
+        "7\x03");
+    for (int i = 0; i < 4; ++i) QCOMPARE(p.session().FaceAt(i).shown, std::string("       7"));
   }
 
   // The reader of the printed lines went away: no signal kills the display, the failure is told

@@ -105,7 +105,7 @@ void TestMonitorCore::hexDump() {
 }
 
 void TestMonitorCore::headers_data() {
-  QTest::addColumn<int>("kind");  // 0 sent, 1 received, 2 line error, 3 port line
+  QTest::addColumn<int>("kind");  // 0 sent, 1 received, 2 line error, 3 port line, 4 test line
   QTest::addColumn<int>("counter");
   QTest::addColumn<QDateTime>("moment");
   QTest::addColumn<QString>("expected");
@@ -129,6 +129,8 @@ void TestMonitorCore::headers_data() {
                                     << "Wyslane [5]     Czas:  00:00:00";
   QTest::newRow("port line") << 3 << 0 << QDateTime(QDate(2009, 2, 3), QTime(7, 8, 4))
                              << "    Port  03.02.09 07:08:04 : otwarty COM2";
+  QTest::newRow("test line") << 4 << 0 << QDateTime(QDate(2009, 2, 3), QTime(7, 8, 4))
+                             << "    Test  03.02.09 07:08:04 : otwarty COM2";
 }
 
 void TestMonitorCore::headers() {
@@ -141,12 +143,13 @@ void TestMonitorCore::headers() {
   const std::string header = kind == 0   ? SentHeader(counter, tm)
                              : kind == 1 ? ReceivedHeader(tm)
                              : kind == 2 ? LineErrorHeader(tm)
-                                         : PortLine(tm, "otwarty COM2");
+                             : kind == 3 ? PortLine(tm, "otwarty COM2")
+                                         : TestLine(tm, "otwarty COM2");
   QCOMPARE(QString::fromStdString(header), expected);
 }
 
 void TestMonitorCore::records_data() {
-  QTest::addColumn<int>("kind");  // sent, received, line error, port line
+  QTest::addColumn<int>("kind");  // sent, received, line error, port line, test line
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("first");
   const QByteArray frame = QByteArray::fromHex("023030303030303132333403");
@@ -160,6 +163,8 @@ void TestMonitorCore::records_data() {
                               << R"(^    OdebraneX \d\d\.\d\d\.\d\d \d\d:\d\d:\d\d :$)";
   QTest::newRow("port line") << 4 << QByteArray()
                              << R"(^    Port  \d\d\.\d\d\.\d\d \d\d:\d\d:\d\d : otwarty COM2$)";
+  QTest::newRow("test line") << 5 << QByteArray()
+                             << R"(^    Test  \d\d\.\d\d\.\d\d \d\d:\d\d:\d\d : otwarty COM2$)";
 }
 
 // A record is its header stamped now, then the dump of its bytes; a port line stands alone.
@@ -173,6 +178,7 @@ void TestMonitorCore::records() {
   if (kind <= 1) records.AddSent(7, kind == 1 ? " - NIE WYSLANE: port zamkniety" : "", data);
   if (kind == 2 || kind == 3) records.AddReceived(kind == 3, data);
   if (kind == 4) records.AddPortLine("otwarty COM2");
+  if (kind == 5) records.AddTestLine("otwarty COM2");
   RecordedLines dump;
   HexDump(data, dump);
   QCOMPARE(lines.lines.size(), 1 + dump.lines.size());

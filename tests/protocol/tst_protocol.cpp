@@ -250,6 +250,27 @@ void TestProtocol::taken_data() {
                                                            "0102"
                                                            "9\x03")
                                                     << noAddress << "taken -- 01 02 \"9\"";
+  ExpectedFormat chain;
+  chain.address = 0x01;
+  chain.chain = 8;
+  QTest::newRow("chain 01-08, first") << QByteArray(
+                                             "\x02"
+                                             "010000"
+                                             "1\x03")
+                                      << chain << "taken 01 00 00 \"1\"";
+  QTest::newRow("chain 01-08, last") << QByteArray(
+                                            "\x02"
+                                            "080000"
+                                            "8\x03")
+                                     << chain << "taken 08 00 00 \"8\"";
+  ExpectedFormat toFF;
+  toFF.address = 0xFE;
+  toFF.chain = 2;
+  QTest::newRow("chain FE-FF, FF") << QByteArray(
+                                          "\x02"
+                                          "FF0000"
+                                          "F\x03")
+                                   << toFF << "taken FF 00 00 \"F\"";
 }
 
 void TestProtocol::taken() {
@@ -274,6 +295,21 @@ void TestProtocol::rejections_data() {
              "050000"
              "1234\x03")
       << ExpectedFormat{} << QStringList{"rejected 10: ramka dla innego adresu (05)"};
+  ExpectedFormat chain;
+  chain.address = 0x01;
+  chain.chain = 8;
+  QTest::newRow("below a chain 01-08")
+      << QByteArray(
+             "\x02"
+             "000000"
+             "1234\x03")
+      << chain << QStringList{"rejected 10: ramka dla innego adresu (00)"};
+  QTest::newRow("above a chain 01-08")
+      << QByteArray(
+             "\x02"
+             "090000"
+             "1234\x03")
+      << chain << QStringList{"rejected 10: ramka dla innego adresu (09)"};
   QTest::newRow("start marker missing")
       << QByteArray(
              "000000"

@@ -87,7 +87,10 @@ struct Line {
   int purgesDuringRead = 0;
   bool open = false;
   bool woken = false;
-  int waits = 0;        // waits the worker began on the line
+  int waits = 0;  // waits the worker began on the line
+  // Of those, the ones begun while arrival i was the next to come: the waits the worker made
+  // for each arrival.
+  std::vector<int> waitsForArrival;
   bool present = true;  // false: its device has gone (a pulled adapter)
   int presenceLooks = 0;
   // What the name leads to while present; kind kAbsent: the system tells nothing of it.
@@ -190,6 +193,8 @@ class SimDevice : public serial::Device {
   unsigned Wait(uint32_t timeoutMs, bool wantWritable) override {
     std::unique_lock lk(t_.mu);
     ++l_.waits;
+    if (l_.waitsForArrival.size() <= l_.nextArrival) l_.waitsForArrival.resize(l_.nextArrival + 1);
+    ++l_.waitsForArrival[l_.nextArrival];
     if (l_.woken) {
       l_.woken = false;
       return serial::kWaitWoken;
@@ -203,6 +208,9 @@ class SimDevice : public serial::Device {
         return serial::kWaitWoken;
       }
     }
+    // Bytes already in the driver make the line readable at once, as poll says.
+    Arrive();
+    if (!l_.unread.empty()) return AtOnce(serial::kWaitReadable);
     uint64_t target = t_.now + timeoutMs;
     uint64_t event = UINT64_MAX;
     unsigned what = 0;
@@ -231,7 +239,9 @@ class SimDevice : public serial::Device {
       l_.woken = false;
       return woken ? serial::kWaitWoken : serial::kWaitTimeout;
     }
-    t_.now = std::max(t_.now, event);
+    if (event <= t_.now) return AtOnce(what);
+    spun_ = 0;
+    t_.now = event;
     return what;
   }
 
@@ -262,8 +272,19 @@ class SimDevice : public serial::Device {
     }
   }
 
+  // Waits that end at once, in a row, are a spin: a real clock moves on under it, so this one
+  // does too, and the spin shows in the count of waits instead of as a hang.
+  unsigned AtOnce(unsigned what) {
+    if (++spun_ == kSpinsPerMs) {
+      spun_ = 0;
+      ++t_.now;
+    }
+    return what;
+  }
+  static constexpr int kSpinsPerMs = 100;
   SimTime& t_;
   Line& l_;
+  int spun_ = 0;
 };
 
 // Port names lead to lines; a name with no line, or whose line is not present, does not open.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "FakeLine.h"
+#include "serial/core/LinkRules.h"
 #include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
 #include "tests/support/MemoryStore.h"
@@ -203,6 +204,90 @@ TEST_F(PortRules, DeviceGoneHandsOverWhatCameAndCloses) {
   EXPECT_EQ(got[0].bytes, "AB");
   EXPECT_FALSE(Line().open);
 }
+
+// ---- waits at a line's pace ----
+
+// A line's pace: bursts every periodMs, in groups whose quiet gaps grow by 1 ms from one group to
+// the next, so that over the groups the first burst meets every phase of the checks of a quiet
+// line; the cases with a short quiet-line time put that deadline among the bursts as well.
+struct PaceCase {
+  const char* name;
+  uint64_t periodMs;
+  size_t perBurst;
+  uint16_t clusterSize;
+  uint32_t rtoChar;
+  uint16_t rtoExtra;
+};
+
+class AtALinesPace : public PortRules, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(AtALinesPace, EachBurstTakesAFewWaitsAtEveryPhase) {
+  const PaceCase& c = GetParam();
+  constexpr int kGroups = 75;  // the line checks' interval, in ms
+  constexpr int kBurstsPerGroup = 12;
+  // The longest quiet-line time a cluster can wait for, and a check beyond it.
+  const uint64_t quiet = serial::QuietLineDueAfterMs(c.clusterSize, c.rtoChar, c.rtoExtra) + 76;
+  std::vector<fake::Arrival> arrivals;
+  std::vector<uint64_t> gapBefore;  // 0 inside a group
+  uint64_t at = 500;
+  size_t sent = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    for (int b = 0; b < kBurstsPerGroup; ++b) {
+      std::string bytes(c.perBurst, '\0');
+      for (char& ch : bytes) ch = char('a' + sent++ % 26);
+      arrivals.push_back({at, bytes});
+      gapBefore.push_back(b == 0 ? quiet + uint64_t(g) : 0);
+      at += b + 1 < kBurstsPerGroup ? c.periodMs : quiet + uint64_t(g) + 1;
+    }
+  }
+  gapBefore[0] = 500;
+  Line().arrivals = arrivals;
+  SetHorizon(at + quiet);
+  port->SetClusterSize(c.clusterSize);
+  port->SetRTOCharDelayTime(c.rtoChar);
+  port->SetRTOExtraDelayTime(c.rtoExtra);
+  port->SetActive(true);
+  RunToHorizon();
+
+  std::string received;
+  for (const Got& g : got) received += g.bytes;
+  EXPECT_EQ(received.size(), sent);
+  const std::vector<int> waits = Locked([&] { return Line().waitsForArrival; });
+  ASSERT_GE(waits.size(), arrivals.size());
+  // A wait for the burst itself, one for the hand-over of a cluster closed meanwhile and one for
+  // its quiet-line time; across a gap, a check every interval on top. The worst burst is told.
+  size_t worst = 0;
+  int worstOver = INT32_MIN;
+  for (size_t i = 1; i < arrivals.size(); ++i) {
+    const int bound = gapBefore[i] == 0 ? 3 : int(gapBefore[i] / 75) + 4;
+    if (waits[i] - bound > worstOver) {
+      worstOver = waits[i] - bound;
+      worst = i;
+    }
+  }
+  EXPECT_LE(worstOver, 0) << waits[worst] << " waits for burst " << worst << " at "
+                          << arrivals[worst].at << " ms, "
+                          << (gapBefore[worst] ? "after a gap" : "inside a group");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, AtALinesPace,
+                         ::testing::Values(
+                             // 921,600 baud's pace with the defaults: clusters close by their size.
+                             PaceCase{"Bursts10msDefaults", 10, 922, 3072, 1100, 250},
+                             PaceCase{"Bursts1msDefaults", 1, 92, 3072, 1100, 250},
+                             PaceCase{"Bursts25msDefaults", 25, 2304, 3072, 1100, 250},
+                             // 115,200 baud's pace with its own character time.
+                             PaceCase{"Bursts10msAt115200", 10, 115, 3072, 95, 250},
+                             // Each burst its own cluster, its quiet-line time shorter than the
+                             // period, about it and longer: the deadlines land among the bursts.
+                             PaceCase{"QuietTimeShorterThanThePeriod", 25, 20, 3072, 95, 19},
+                             PaceCase{"QuietTimeAboutThePeriod", 25, 20, 3072, 95, 23},
+                             PaceCase{"QuietTimeLongerThanThePeriod", 25, 20, 3072, 95, 27},
+                             // No extra time: the quiet-line time is the bytes' own.
+                             PaceCase{"NoExtraTime", 10, 115, 3072, 95, 0},
+                             // Clusters of one burst and a half.
+                             PaceCase{"SmallClusters", 10, 922, 1400, 43, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- settings and their effects ----
 
