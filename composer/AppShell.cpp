@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/ErrorBox.h"
+#include "common/ParentConsole.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ int& EndFaultCount() {
 }  // namespace
 
 void TellEndFault(const QString& text) {
-  std::fprintf(stderr, "tovik: %s\n", text.toUtf8().constData());
-  std::fflush(stderr);
+  WriteText(stderr, "tovik: " + text.toStdString() + "\n");
   ++EndFaultCount();
   QString sentence = text;
   if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();

@@ -31,7 +31,7 @@ QtMessageHandler qtHandler = nullptr;
 void HoldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
     UseParentConsole();
-    std::fprintf(stderr, "tovik: %s\n", DisplayFailed().c_str());
+    WriteText(stderr, "tovik: " + DisplayFailed() + "\n");
     std::_Exit(1);
   }
   held.push_back({type, context.category, context.file, context.function, context.line, text});
@@ -55,18 +55,18 @@ int main(int argc, char* argv[]) {
   const TovikOptions options = ParseTovikOptions(Arguments(argc, argv));
   if (!options.error.empty()) {
     UseParentConsole();
-    std::fprintf(stderr, "tovik: %s\n", options.error.c_str());
+    WriteText(stderr, "tovik: " + options.error + "\n");
     return 2;
   }
   if (options.help || options.version) {
     UseParentConsole();
-    std::fputs(options.help ? TovikHelpText().c_str() : "Tovik " TOVIK_VERSION "\n", stdout);
+    WriteText(stdout, options.help ? TovikHelpText() : "Tovik " TOVIK_VERSION "\n");
     return 0;
   }
   const std::string missing = DisplayMissing();
   if (!missing.empty()) {
     UseParentConsole();
-    std::fprintf(stderr, "tovik: %s\n", missing.c_str());
+    WriteText(stderr, "tovik: " + missing + "\n");
     return 1;
   }
   NameRuntimeFolder();

@@ -30,18 +30,14 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
 }
 
 std::string TovikHelpText() {
-  return R"(Użycie: tovik [opcje]
+  return std::string(R"(Użycie: tovik [opcje]
 
 Tovik wysyła ramki do wyświetlaczy LED ZTR/ZTB przez port szeregowy i pokazuje w oknie
 terminala wszystko, co wysłał i odebrał.
 
-  --port NAZWA   otwórz ten port przy starcie, tylko w tym uruchomieniu (COMn, ttyUSB0,
-                 /dev/...); zapisany port zostaje, chyba że wybierzesz port w oknie "Ustawienia"
-  --version      wypisz wersję programu
+)") + kHelpPort +
+         R"(  --version      wypisz wersję programu
   --help         ten opis
 
-Bez sprzętu: tovik-display tworzy wirtualny wyświetlacz na własnej linii, a
-tovik --port "${XDG_RUNTIME_DIR:-/tmp/tovik-display-$(id -u)}/tovik-display"
-wysyła do niego ramki.
-)";
+)" + kHelpWithoutHardware;
 }

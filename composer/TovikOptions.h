@@ -16,3 +16,8 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args);
 
 // What --help prints (UTF-8).
 std::string TovikHelpText();
+
+// The parts of it that differ by system: the port option with the system's port names, and how
+// to try the program without hardware.
+extern const char* const kHelpPort;
+extern const char* const kHelpWithoutHardware;

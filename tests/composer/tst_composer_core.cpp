@@ -2,7 +2,9 @@
 #include "composer/Fields.h"
 #include "composer/StrToInt.h"
 #include "composer/TerminalPlace.h"
+#include "composer/TovikOptions.h"
 
+#include <QOperatingSystemVersion>
 #include <QtTest>
 
 #include <string>
@@ -36,6 +38,8 @@ class TestComposerCore : public QObject {
   void attributeBits();
   void terminalPlace_data();
   void terminalPlace();
+  void helpNamesThisSystemsPorts_data();
+  void helpNamesThisSystemsPorts();
 };
 
 void TestComposerCore::strToInt_data() {
@@ -262,6 +266,25 @@ void TestComposerCore::terminalPlace() {
   QFETCH(QPoint, place);
   const ScreenPoint got = TerminalPlace(mainFrame, terminal.width(), terminal.height(), available);
   QCOMPARE(QPoint(got.x, got.y), place);
+}
+
+// --help speaks of the ports and the paths of the system it runs on, never of the other's.
+void TestComposerCore::helpNamesThisSystemsPorts_data() {
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<bool>("onWindows");
+  QTest::newRow("a COM port") << "COM5" << true;
+  QTest::newRow("Linux adapter names") << "ttyUSB0" << false;
+  QTest::newRow("device paths") << "/dev/" << false;
+  QTest::newRow("runtime folder") << "XDG_RUNTIME_DIR" << false;
+  QTest::newRow("shell syntax") << "$(id -u)" << false;
+}
+
+void TestComposerCore::helpNamesThisSystemsPorts() {
+  QFETCH(QString, word);
+  QFETCH(bool, onWindows);
+  const QString help = QString::fromStdString(TovikHelpText());
+  const bool windows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+  QCOMPARE(help.contains(word), onWindows == windows);
 }
 
 QTEST_APPLESS_MAIN(TestComposerCore)
