@@ -100,7 +100,8 @@ class Device {
   // False when the line has no such control line (a pseudo-terminal); the port stays open.
   virtual bool SetDTR(bool on) = 0;
   virtual bool SetRTS(bool on) = 0;
-  virtual void SetBreak(bool on) = 0;
+  // False when the line carries no break (a pseudo-terminal takes the request and sends none).
+  virtual bool SetBreak(bool on) = 0;
   // The status lines now; false when the driver cannot tell (a pseudo-terminal). Worker only,
   // at its line checks.
   virtual bool ReadModem(ModemReading&) { return false; }

@@ -99,6 +99,7 @@ struct PortEvent {
     kModemChanged,    // modem: the status lines at the worker's look
     kControlRefused,  // control: the line has no such control line
     kBreakEnded,      // a timed break was released
+    kBreakRefused,    // the line carries no break (a pseudo-terminal)
     kOtherDevice,     // another device holds the name (found), not the one awaited
   };
   Kind kind = kOpened;

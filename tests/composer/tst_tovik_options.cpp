@@ -45,10 +45,15 @@ class TestTovikOptions : public QObject {
     QTest::newRow("port without its name")
         << QStringList{"--port"} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
     QTest::newRow("empty port name")
-        << QStringList{"--port="} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+        << QStringList{"--port="} << "port=- help=0 version=0 error=opcja --port ma pustą wartość";
     QTest::newRow("port name of spaces")
         << QStringList{"--port", "  "}
-        << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+        << "port=- help=0 version=0 error=opcja --port ma pustą wartość";
+    QTest::newRow("port name of one space")
+        << QStringList{"--port= "} << "port=- help=0 version=0 error=opcja --port ma pustą wartość";
+    QTest::newRow("an option with an escape sequence")
+        << QStringList{"--\x1b[2J"}
+        << "port=- help=0 version=0 error=nieznana opcja \"--\\x1B[2J\" (lista opcji: --help)";
     QTest::newRow("value to --version")
         << QStringList{"--version=2"}
         << "port=- help=0 version=0 error=opcja --version nie przyjmuje wartości";

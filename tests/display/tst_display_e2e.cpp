@@ -366,8 +366,8 @@ class TestDisplayEndToEnd : public QObject {
         << "tovik-display: nieznana opcja \"--frobnicate\" (lista opcji: --help)\n";
     QTest::newRow("port that is no serial line")
         << QStringList{"--no-window", "--port", "/dev/null"} << 1 << ""
-        << "tovik-display: nie można otworzyć portu /dev/null: /dev/null nie jest linia "
-           "szeregowa\n";
+        << "tovik-display: nie można otworzyć portu /dev/null: /dev/null nie jest linią "
+           "szeregową\n";
   }
 
   void commandLine() {

@@ -176,6 +176,15 @@ class TestDisplayLink : public QObject {
     QVERIFY(OwnLine::Make(root(), "bench-2", error));
   }
 
+  // The system's reason in Polish, whatever language the system speaks.
+  void nameTooLongSaidInPolish() {
+    const std::string name(300, 'a');
+    std::string error;
+    QVERIFY(!OwnLine::Make(root(), name, error));
+    QCOMPARE(QString::fromStdString(error),
+             QString::fromStdString(root() + "/." + name + ".lock: za długa nazwa pliku"));
+  }
+
   void linkGoesWithTheDisplay() {
     std::string error;
     std::unique_ptr<OwnLine> line = OwnLine::Make(root(), "tovik-display", error);

@@ -113,6 +113,7 @@ class TestSerialBasic : public QObject {
   void cleanup();
 
   void form();
+  void minimisedWhileModalComesBack();
   void listItems_data();
   void listItems();
   void accelerators_data();
@@ -168,6 +169,26 @@ void TestSerialBasic::init() {
 
 void TestSerialBasic::cleanup() {
   dlg.reset();
+}
+
+// A window manager that offers the dialog a minimise button anyway (openbox): pressed, the
+// modal dialog would hide while every other window waits for it.
+void TestSerialBasic::minimisedWhileModalComesBack() {
+  bool minimised = false, back = false;
+  QTimer poll;
+  QTimer::singleShot(0, dlg.get(), [&] {
+    dlg->setWindowState(Qt::WindowMinimized);
+    minimised = dlg->isMinimized();
+    poll.start(10);
+  });
+  QDeadlineTimer limit(5000);
+  connect(&poll, &QTimer::timeout, dlg.get(), [&] {
+    back = dlg->isVisible() && !dlg->isMinimized();
+    if (back || limit.hasExpired()) dlg->reject();
+  });
+  dlg->exec();
+  QVERIFY(minimised);
+  QVERIFY(back);
 }
 
 void TestSerialBasic::form() {

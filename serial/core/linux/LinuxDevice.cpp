@@ -173,7 +173,8 @@ class LinuxDevice : public Device {
   // A pty has no modem lines (ENOTTY): not a failure of the port.
   bool SetDTR(bool on) override { return ModemBit(TIOCM_DTR, on); }
   bool SetRTS(bool on) override { return ModemBit(TIOCM_RTS, on); }
-  void SetBreak(bool on) override { ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
+  // A pty's driver takes the request and sends nothing.
+  bool SetBreak(bool on) override { return !pty_ && ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }
 
   LineCheck Check() override {
     LineCheck c;

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/Cp1250Literal.h"
+
 namespace serial {
 namespace {
 
@@ -78,7 +80,7 @@ bool ListedBefore(const std::wstring& a, const std::wstring& b) {
 }
 
 [[noreturn]] void Unreadable(LONG code) {
-  throw std::runtime_error("Nie mozna odczytac listy portow z rejestru (kod " +
+  throw std::runtime_error("Nie można odczytać listy portów z rejestru (kod "_cp1250 +
                            std::to_string(code) + ")");
 }
 

@@ -130,12 +130,7 @@ class Win32Device : public Device {
     m.counts = modemCounts_;
     return true;
   }
-  void SetBreak(bool on) override {
-    if (on)
-      SetCommBreak(h_);
-    else
-      ClearCommBreak(h_);
-  }
+  bool SetBreak(bool on) override { return (on ? SetCommBreak(h_) : ClearCommBreak(h_)) != 0; }
 
   LineCheck Check() override {
     LineCheck c;
