@@ -74,7 +74,7 @@ void AppendUtf8FromCp1250(std::string_view bytes, std::string& out) {
     if (bytes.empty()) break;
     const auto b = static_cast<uint8_t>(bytes.front());
     bytes.remove_prefix(1);
-    const char16_t c = b < 0x80 ? char16_t{b} : kHighHalf[b - 0x80];
+    const char16_t c = b < 0x80 ? char16_t{b} : kCp1250HighHalf[b - 0x80];
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
