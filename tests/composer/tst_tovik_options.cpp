@@ -14,11 +14,11 @@
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
 #include "tests/support/qt/ModalCloser.h"
-#include "tests/support/qt/PtyLine.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/TestMain.h"
 
 using support::qt::ModalCloser;
-using support::qt::PtyLine;
+using support::qt::FarEnd;
 
 class TestTovikOptions : public QObject {
   Q_OBJECT
@@ -144,7 +144,7 @@ class TestTovikOptions : public QObject {
 
   // --port opens the port for this run; the saved port stays unless the dialog chose one.
   void portForThisRun() {
-    PtyLine pty;
+    FarEnd pty;
     QVERIFY(pty.ok());
     const std::string path = pty.path().toStdString();
     CreateWindows();
