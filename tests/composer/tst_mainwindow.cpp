@@ -8,8 +8,8 @@
 #include "monitor/Terminal.h"
 #include "serial/ControlLinesPanel.h"
 #include "serial/SerialBasic.h"
-#include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/FarEnd.h"
+#include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/TestMain.h"
 #include "tests/support/qt/Waits.h"
 
@@ -21,8 +21,8 @@
 #include <QSettings>
 #include <QtTest>
 
-using support::qt::ModalCloser;
 using support::qt::FarEnd;
+using support::qt::ModalCloser;
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
-#include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/FarEnd.h"
+#include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/TestMain.h"
 
-using support::qt::ModalCloser;
 using support::qt::FarEnd;
+using support::qt::ModalCloser;
 
 class TestTovikOptions : public QObject {
   Q_OBJECT

@@ -24,14 +24,14 @@
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
 #include "tests/support/MemoryStore.h"
-#include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/FarEnd.h"
+#include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/TestMain.h"
 
 namespace {
 
-using support::qt::ModalCloser;
 using support::qt::FarEnd;
+using support::qt::ModalCloser;
 
 // The dialog under test stays; only message boxes are closed.
 void LeaveDialogs(QDialog*) {}
