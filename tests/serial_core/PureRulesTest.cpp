@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "serial/core/Device.h"
+#include "serial/core/LineErrors.h"
 #include "serial/core/LinkRules.h"
 #include "serial/core/ParityMarks.h"
 #include "serial/core/SerialPort.h"
