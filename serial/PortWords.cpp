@@ -256,6 +256,10 @@ std::string SaveFailedWords(const std::string& place) {
          "zapisane wczesniej";
 }
 
+std::string PortListUnreadableWords(long code) {
+  return "Nie mozna odczytac listy portow z rejestru (kod " + Number(code) + ")";
+}
+
 const char* ModemLineName(ModemLine line) {
   static constexpr const char* kNames[kModemLineCount] = {"CTS", "DSR", "DCD", "RI"};
   return kNames[size_t(line)];

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 #include <utility>
 
 #include "serial/core/win32/PortDevices.h"
@@ -24,8 +23,7 @@ bool ListedBefore(const std::wstring& a, const std::wstring& b) {
 }
 
 [[noreturn]] void Unreadable(LONG code) {
-  throw std::runtime_error("Nie mozna odczytac listy portow z rejestru (kod " +
-                           std::to_string(code) + ")");
+  throw PortMapUnreadable(code);
 }
 
 }  // namespace
