@@ -256,10 +256,6 @@ std::string SaveFailedWords(const std::string& place) {
          "zapisane wczesniej";
 }
 
-std::string PortListUnreadableWords(long code) {
-  return "Nie mozna odczytac listy portow z rejestru (kod " + Number(code) + ")";
-}
-
 const char* ModemLineName(ModemLine line) {
   static constexpr const char* kNames[kModemLineCount] = {"CTS", "DSR", "DCD", "RI"};
   return kNames[size_t(line)];
@@ -311,6 +307,10 @@ std::string NotSentWords(SendBlock block) {
       return " - NIE WYSLANE: poprzednie wysylanie trwa";
   }
   return {};
+}
+
+std::string PortListUnreadableWords(long code) {
+  return "Nie mozna odczytac listy portow z rejestru (kod " + Number(code) + ")";
 }
 
 }  // namespace serial

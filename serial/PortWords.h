@@ -34,9 +34,6 @@ std::string StatusWords(const TSerialPort& port);
 std::string EventWords(const TSerialPort& port, const PortEvent& event);
 // Why the settings were not kept at the program's end, and where they should have been.
 std::string SaveFailedWords(const std::string& place);
-// Why the list of ports is empty: the system's list could not be read (code: the registry's
-// error).
-std::string PortListUnreadableWords(long code);
 // What the sent header adds when the bytes cannot leave; empty when they can.
 std::string NotSentWords(SendBlock block);
 
@@ -53,5 +50,9 @@ std::string SwitchWords(ControlLine line, bool on);
 std::string BreakWords(uint32_t ms);
 // Why a control line's switch is off while the flow control drives that line.
 std::string OwnedByFlowWords(ControlLine line);
+
+// Why the list of ports is empty: the system's list could not be read (code: the registry's
+// error).
+std::string PortListUnreadableWords(long code);
 
 }  // namespace serial
