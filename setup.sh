@@ -29,6 +29,8 @@ if [ "$mode" = test ]; then
   packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev clang-format git)
   packages+=(lintian desktop-file-utils appstream file binutils)
   packages+=(wine wine64)
+  # The test machine: QEMU and a static busybox for its initramfs (tests/machine).
+  packages+=(qemu-system-x86 busybox-static)
 fi
 
 sudo=""
@@ -43,15 +45,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The test machine's kernel, unpacked into a cache folder, never installed; without it the
+# stage skips and says why.
+if [ "$mode" = test ]; then
+  bash tests/machine/get-kernel.sh >/dev/null || echo "the test machine's kernel is not at hand"
+fi
+
 jobs=$(nproc)
 if [ "$mode" = windows ]; then
   exec bash packaging/windows/build.sh
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = run ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j "$jobs" --target tovik tovik-display
-else
-  cmake --build build -j "$jobs"
 fi
 
 # The virtual display on a line of its own, then Tovik opened on that line, so that "Wyslij"
@@ -101,35 +107,48 @@ if [ "$mode" = run ]; then
   exit
 fi
 
-# The whole suite: the plain build, then the extra runs (sanitizers, fuzzing, Windows under
-# Wine) whose scripts sit in tests/. Everything is also written to a log, from which the closing
-# line adds up what every runner counted.
+# The whole suite, CTest's: every test of the plain build and the stages that build trees of
+# their own (sanitizers, fuzzing, Windows under Wine, the package), with warnings as errors. A
+# build that fails still lets the rest run: its tests then count as failed. The closing line
+# adds up the JUnit files of the run and of the stages' own runs.
 export QT_QPA_PLATFORM=offscreen
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
 status=0
-ctest --test-dir build --output-on-failure -j "$jobs" 2>&1 | tee -a "$log" || status=1
-for stage in tests/check-format.sh tests/run-sanitizers.sh tests/run-fuzz.sh tests/windows/run.sh \
-  tests/windows/run-qt.sh packaging/check.sh; do
-  echo "== $stage"
-  bash "$stage" 2>&1 | tee -a "$log" || status=1
+junit=$PWD/build/junit
+built=1
+if ! cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIK_WERROR=ON >/dev/null ||
+  ! cmake --build build -j "$jobs"; then
+  echo "The build in build/ failed (see above)."
+  built=0
+  status=1
+fi
+rm -rf "$junit"
+mkdir -p "$junit"
+ctest --test-dir build --output-on-failure -j "$jobs" --output-junit "$junit/build.xml" || status=1
+
+# A test counts as failed when it failed or could not run (its program missing, a fixture it
+# needs failed); one skipped by its own choice (SKIP_RETURN_CODE) counts neither way.
+count() {
+  awk '
+    /<testcase / {
+      match($0, /status="[a-z]*"/)
+      s = substr($0, RSTART + 8, RLENGTH - 9)
+      if (s == "run") pass++
+      else if (s == "fail") fail++
+      else if (s == "notrun") notrun = 1
+      next
+    }
+    notrun && /<skipped message="/ { if ($0 !~ /message="SKIP_/) fail++; notrun = 0 }
+    END { printf "%d %d\n", pass, fail }' "$@"
+}
+passed=0
+failed=$((1 - built))
+for file in "$junit"/*.xml; do
+  [ -e "$file" ] || continue
+  read -r p f < <(count "$file")
+  echo "ctest $(basename "$file" .xml): $p passed, $f failed"
+  passed=$((passed + p))
+  failed=$((failed + f))
 done
-counts=$(awk '
-  /tests passed, [0-9]+ tests? failed out of/ { f = $4; t = $NF; pass += t - f; fail += f }
-  /^\[  PASSED  \] [0-9]+ tests?/ { pass += $4 }
-  /^\[  FAILED  \] [0-9]+ tests?, listed below/ { fail += $4 }
-  /^fuzz_[a-z0-9_]+: .*no crash$/ { pass += 1 }
-  /^fuzz_[a-z0-9_]+: FAILED/ { fail += 1 }
-  /^clang-format: [0-9]+ files, all formatted$/ { pass += 1 }
-  /^clang-format: FAILED/ { fail += 1 }
-  /^package check [a-z0-9-]+: passed$/ { pass += 1 }
-  /^package check [a-z0-9-]+: FAILED/ { fail += 1 }
-  /^installer check .*: passed$/ { pass += 1 }
-  /^installer check .*: FAILED$/ { fail += 1 }
-  /^wine test [a-z0-9_]+: passed$/ { pass += 1 }
-  /^wine test [a-z0-9_]+: FAILED/ { fail += 1 }
-  END { printf "%d %d", pass, fail }' "$log")
-read -r passed failed <<<"$counts"
 [ "$failed" -eq 0 ] || status=1
 echo "tovik: $passed passed, $failed failed"
 exit $status

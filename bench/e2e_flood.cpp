@@ -129,6 +129,12 @@ int main(int argc, char* argv[]) {
   SubstituteFonts();
   CreateWindows();
   Form1->show();
+  // --log: every record also goes to a session's file, as the operator's "Zapis do pliku".
+  if (QCoreApplication::arguments().contains(QStringLiteral("--log")) &&
+      !Fterminal->StartLog(config.filePath(QStringLiteral("flood.log"))).isEmpty()) {
+    std::printf("the session's file could not be started\n");
+    return 1;
+  }
   if (!Form1->SerialPort1->Active() || Form1->SerialPort1->CommPort() != line) {
     std::printf("the program did not open %s\n", line.c_str());
     return 1;

@@ -81,3 +81,51 @@ std::u16string Utf16FromCp1250(std::string_view bytes) {
   Utf16FromCp1250(bytes, out.data());
   return out;
 }
+
+void AppendUtf8FromCp1250(std::string_view bytes, std::string& out) {
+  // Runs of ASCII, most of a dump line, go over whole.
+  while (!bytes.empty()) {
+    const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    const std::size_t ascii = std::size_t(high - bytes.begin());
+    out.append(bytes.data(), ascii);
+    bytes.remove_prefix(ascii);
+    if (bytes.empty()) break;
+    const auto b = static_cast<uint8_t>(bytes.front());
+    bytes.remove_prefix(1);
+    const char16_t c = b < 0x80 ? char16_t{b} : kHighHalf[b - 0x80];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+std::string Cp1250FromUtf8(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    const int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    bool whole = more >= 0 && i + std::size_t(more) < text.size();
+    for (int k = 1; whole && k <= more; ++k)
+      whole = (static_cast<uint8_t>(text[i + std::size_t(k)]) & 0xC0) == 0x80;
+    if (!whole) {
+      wide.push_back(u'?');
+      ++i;
+      continue;
+    }
+    char32_t c = more == 0 ? b : b & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    // Beyond the basic plane code page 1250 has nothing: one "?" as for a surrogate pair.
+    wide.push_back(c > 0xFFFF ? u'?' : static_cast<char16_t>(c));
+    i += std::size_t(more) + 1;
+  }
+  return Cp1250FromUtf16(wide);
+}

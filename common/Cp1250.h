@@ -11,3 +11,8 @@ std::string Cp1250FromUtf16(std::u16string_view text);
 std::u16string Utf16FromCp1250(std::string_view bytes);
 // The same into a buffer of bytes.size() characters.
 void Utf16FromCp1250(std::string_view bytes, char16_t* out);
+
+// The same characters as UTF-8, appended to out.
+void AppendUtf8FromCp1250(std::string_view bytes, std::string& out);
+// UTF-8 text in code page 1250; what it lacks, and malformed bytes, become "?".
+std::string Cp1250FromUtf8(std::string_view text);

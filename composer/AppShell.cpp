@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/ErrorBox.h"
+#include "common/ParentConsole.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ int& EndFaultCount() {
 }  // namespace
 
 void TellEndFault(const QString& text) {
-  std::fprintf(stderr, "tovik: %s\n", text.toUtf8().constData());
-  std::fflush(stderr);
+  WriteText(stderr, "tovik: " + text.toStdString() + "\n");
   ++EndFaultCount();
   QString sentence = text;
   if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
@@ -29,6 +29,25 @@ void TellEndFault(const QString& text) {
 
 int EndFaults() {
   return EndFaultCount();
+}
+
+namespace {
+
+int& SummaryStatusValue() {
+  static int status = 0;
+  return status;
+}
+
+}  // namespace
+
+void EndWithSummary(const QString& summary, int status) {
+  WriteText(stdout, summary.toStdString() + "\n");
+  SummaryStatusValue() = status;
+  QCoreApplication::quit();
+}
+
+int SummaryStatus() {
+  return SummaryStatusValue();
 }
 
 namespace {

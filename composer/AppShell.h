@@ -1,6 +1,8 @@
 // What the entry sets up around the windows: font stand-ins and the end of the program.
 #pragma once
 
+#include <functional>
+
 class QString;
 class QWidget;
 
@@ -16,3 +18,14 @@ int EndFaults();
 
 // Closing this window ends the message loop, whatever other windows are shown.
 void QuitWhenClosed(QWidget* mainWindow);
+
+// The system's requests to end (SIGINT, SIGTERM, SIGHUP; on Windows the console's Ctrl+C and its
+// closing) end the message loop as closing the main window does; one inherited as ignored stays
+// ignored. Windows' session end leaves no time for the loop's end: keep() is run there first.
+// Once the application object is made.
+void EndOnRequest(std::function<void()> keep);
+// What the command line started has ended and the program ends with it (--exit): the one-line
+// summary on standard output, and the status the program then returns.
+void EndWithSummary(const QString& summary, int status);
+// kExitDone until then.
+int SummaryStatus();

@@ -9,6 +9,7 @@ class TForm1;
 class TSerialBasicDLG;
 class TFpomoc;
 class TFterminal;
+struct TovikOptions;
 
 extern TForm1* Form1;
 extern TSerialBasicDLG* SerialBasicDLG;
@@ -19,6 +20,9 @@ extern TFterminal* Fterminal;
 // while it is made is told in the terminal at once. All hidden; closing Form1 ends the loop.
 // startPort: the port the main window opens for this run instead of the saved one.
 void CreateWindows(const std::optional<std::string>& startPort = std::nullopt);
+// As the command line asks: the port for this run, then the files and the repeat started once
+// the port is open. Empty when all started, else why not (UTF-8, for standard error).
+std::string CreateWindows(const TovikOptions& options);
 
 // The main window goes first, so that its exit sequence finds the windows it was handed still
 // there. False when the end had a fault to tell (the settings not saved).

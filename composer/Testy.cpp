@@ -113,6 +113,10 @@ std::optional<std::vector<RunStep>> TTesty::Plan() {
 
 void TTesty::StartClick() {
   if (run_ && !run_->Ended()) return;
+  if (host_.Repeating()) {
+    ShowMessage(QStringLiteral("Trwa powtarzanie ramki: zatrzymaj je, zanim zaczniesz test."));
+    return;
+  }
   std::optional<std::vector<RunStep>> plan = Plan();
   if (!plan) return;
   RunSettings settings;

@@ -29,6 +29,8 @@ class TestyHost {
   virtual TestRun::Sent SendPacket(const std::string& wire) = 0;
   virtual bool Writing() const = 0;
   virtual RecordSink& Records() = 0;
+  // The main window's repeat holds the line: a run may not start meanwhile.
+  virtual bool Repeating() const = 0;
 };
 
 class TTesty : public QWidget {

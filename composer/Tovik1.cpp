@@ -31,7 +31,7 @@ QtMessageHandler qtHandler = nullptr;
 void HoldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
     UseParentConsole();
-    std::fprintf(stderr, "tovik: %s\n", DisplayFailed().c_str());
+    WriteText(stderr, "tovik: " + DisplayFailed() + "\n");
     std::_Exit(1);
   }
   held.push_back({type, context.category, context.file, context.function, context.line, text});
@@ -55,18 +55,18 @@ int main(int argc, char* argv[]) {
   const TovikOptions options = ParseTovikOptions(Arguments(argc, argv));
   if (!options.error.empty()) {
     UseParentConsole();
-    std::fprintf(stderr, "tovik: %s\n", options.error.c_str());
-    return 2;
+    WriteText(stderr, "tovik: " + options.error + "\n");
+    return kExitUsage;
   }
   if (options.help || options.version) {
     UseParentConsole();
-    std::fputs(options.help ? TovikHelpText().c_str() : "Tovik " TOVIK_VERSION "\n", stdout);
+    WriteText(stdout, options.help ? TovikHelpText() : "Tovik " TOVIK_VERSION "\n");
     return 0;
   }
   const std::string missing = DisplayMissing();
   if (!missing.empty()) {
     UseParentConsole();
-    std::fprintf(stderr, "tovik: %s\n", missing.c_str());
+    WriteText(stderr, "tovik: " + missing + "\n");
     return 1;
   }
   NameRuntimeFolder();
@@ -78,8 +78,19 @@ int main(int argc, char* argv[]) {
   SetApplicationTitle(QString(kTovikTitle));
   SubstituteFonts();
 
-  CreateWindows(options.port);
+  EndOnRequest([] {
+    if (Form1) Form1->FormDestroy();
+  });
+  // The summary of a run that ends by itself goes to the console it was started from.
+  if (options.exitWhenDone) UseParentConsole();
+  const std::string why = CreateWindows(options);
+  if (!why.empty()) {
+    UseParentConsole();
+    WriteText(stderr, "tovik: " + why + "\n");
+    return DestroyWindows() ? kExitUsage : kExitNotSaved;
+  }
   Form1->show();
   const int result = application.exec();
-  return DestroyWindows() ? result : 1;
+  if (!DestroyWindows()) return kExitNotSaved;
+  return result != 0 ? result : SummaryStatus();
 }

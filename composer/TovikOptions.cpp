@@ -1,19 +1,54 @@
 #include "composer/TovikOptions.h"
 
 #include "common/CommandLine.h"
+#include "common/IntegerText.h"
+#include "composer/RepeatSchedule.h"
 #include "serial/core/PortName.h"
+
+namespace {
+
+constexpr uint32_t kMaxRepeatCount = 1'000'000;
+
+// What --exit waits for: something started here that ends by itself.
+bool EndsByItself(const TovikOptions& options) {
+  return options.repeat && options.repeat->count > 0;
+}
+
+}  // namespace
+
+std::optional<RepeatPlan> ParseRepeatPlan(const std::string& text) {
+  const std::size_t x = text.find_first_of("xX");
+  const std::string interval = text.substr(0, x);
+  // Decimal digits only: "0x10" is no interval.
+  if (interval.empty() || interval.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::optional<int64_t> ms =
+      ReadInteger(interval, {RepeatSchedule::kMinIntervalMs, RepeatSchedule::kMaxIntervalMs});
+  if (!ms) return std::nullopt;
+  RepeatPlan plan{uint32_t(*ms), 0};
+  if (x == std::string::npos) return plan;
+  const std::string count = text.substr(x + 1);
+  if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::optional<int64_t> n = ReadInteger(count, {1, kMaxRepeatCount});
+  if (!n) return std::nullopt;
+  plan.count = uint32_t(*n);
+  return plan;
+}
 
 TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
   TovikOptions options;
   CommandLine line(args);
   while (line.Next()) {
     const std::string name = line.Name();
-    if (name == "--help" || name == "--version") {
+    if (name == "--help" || name == "--version" || name == "--exit") {
       if (line.HasInlineValue()) {
         options.error = NoValueTaken(name);
         return options;
       }
-      (name == "--help" ? options.help : options.version) = true;
+      (name == "--help"      ? options.help
+       : name == "--version" ? options.version
+                             : options.exitWhenDone) = true;
     } else if (name == "--port") {
       const std::optional<std::string> value = line.Value();
       if (!value || !serial::UsablePortName(*value)) {
@@ -21,27 +56,53 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
         return options;
       }
       options.port = *value;
+    } else if (name == "--log" || name == "--capture") {
+      const std::optional<std::string> value = line.Value();
+      if (!value || value->empty()) {
+        options.error = MissingValue(name);
+        return options;
+      }
+      (name == "--log" ? options.log : options.capture) = *value;
+    } else if (name == "--repeat") {
+      const std::optional<std::string> value = line.Value();
+      if (!value) {
+        options.error = MissingValue(name);
+        return options;
+      }
+      options.repeat = ParseRepeatPlan(*value);
+      if (!options.repeat) {
+        options.error = BadValue(name, *value);
+        return options;
+      }
     } else {
       options.error = UnknownOption(name);
       return options;
     }
   }
+  if (options.exitWhenDone && !EndsByItself(options) && !options.help && !options.version)
+    options.error = "opcja --exit wymaga powtarzania z liczbą wysyłek (--repeat MSxLICZBA)";
   return options;
 }
 
 std::string TovikHelpText() {
-  return R"(Użycie: tovik [opcje]
+  return std::string(R"(Użycie: tovik [opcje]
 
 Tovik wysyła ramki do wyświetlaczy LED ZTR/ZTB przez port szeregowy i pokazuje w oknie
 terminala wszystko, co wysłał i odebrał.
 
-  --port NAZWA   otwórz ten port przy starcie, tylko w tym uruchomieniu (COMn, ttyUSB0,
-                 /dev/...); zapisany port zostaje, chyba że wybierzesz port w oknie "Ustawienia"
-  --version      wypisz wersję programu
-  --help         ten opis
+)") + kHelpPort +
+         R"(  --log PLIK        od startu dopisuj do pliku wszystko, co pokazuje terminal (UTF-8, czas
+                    z milisekundami); istniejący plik nie jest zastępowany
+  --capture PLIK    od startu dopisuj do pliku same odebrane bajty, bez formatowania
+  --repeat MS[xN]   od startu wysyłaj ramkę z okna co MS milisekund (10 do 3600000), N razy
+                    albo do zatrzymania
+  --exit            zakończ program, gdy skończy się powtarzanie z liczbą wysyłek; na wyjściu
+                    jeden wiersz podsumowania
+  --version         wypisz wersję programu
+  --help            ten opis
 
-Bez sprzętu: tovik-display tworzy wirtualny wyświetlacz na własnej linii, a
-tovik --port "${XDG_RUNTIME_DIR:-/tmp/tovik-display-$(id -u)}/tovik-display"
-wysyła do niego ramki.
-)";
+Kod wyjścia: 0 wszystko wysłane, 1 nie zapisano ustawień, 2 błąd w wierszu poleceń,
+3 powtarzanie skończyło się z niewysłanymi ramkami.
+
+)" + kHelpWithoutHardware;
 }

@@ -7,6 +7,7 @@
 #include "composer/AppShell.h"
 #include "composer/Fields.h"
 #include "composer/StrToInt.h"
+#include "composer/TovikOptions.h"
 #include "monitor/Records.h"
 #include "protocol/Frame.h"
 #include "serial/PortWords.h"
@@ -29,6 +30,8 @@ void SetText(QLineEdit* edit, const std::string& bytes) {
   edit->setText(FromCp1250(bytes));
 }
 
+const QString kTooLong = QStringLiteral("Za dlugi ciąg danych!");
+
 const char kSettingsKey[] = "Software\\Tovik";
 const char kSettingsSection[] = "Tovik";
 
@@ -38,6 +41,9 @@ void TForm1::FormCreate() {
   Edit1Limit->SetLimit(DataTypingLimit(DataCount()));
   KropkaChange();
   SerialPort1->LoadSettings(kSettingsKey, kSettingsSection);
+  if (const serial::StoreDamage damage = SerialPort1->SettingsDamage(); damage.found)
+    parts_.records.AddPortLine(serial::DamagedSettingsWords(
+        SerialPort1->SettingsPlace(kSettingsKey, kSettingsSection), damage.copy));
   if (startPort_) {
     savedPort_ = SerialPort1->CommPort();
     SerialPort1->SetCommPort(*startPort_);
@@ -60,6 +66,16 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+  // Windows' session end runs it before the windows go.
+  if (ended_) return;
+  ended_ = true;
+  // Closing the window ends a repeat still going, short of its count.
+  if (Repeat->Running()) {
+    Repeat->Stop();
+    parts_.records.AddPortLine(Cp1250FromUtf8("koniec powtarzania: " +
+                                              RepeatCountWords(Repeat->Count(), Repeat->Total())));
+  }
+  EndWithRepeat();
   SerialPort1->SetActive(false);
   if (savedPort_) SerialPort1->SetCommPort(*savedPort_);
   if (!SerialPort1->SaveSettings(kSettingsKey, kSettingsSection))
@@ -71,25 +87,31 @@ int32_t TForm1::DataCount() const {
   return StrToInt(Bytes(Lcyfr));
 }
 
-void TForm1::SendBtnClick() {
+TForm1::Refusal TForm1::PacketRefusal() const {
   const qsizetype length = Edit1->text().size();
-  if (length > DataCount()) {
-    ShowMessage(QStringLiteral("Za dlugi ciąg danych!"));
+  if (length > DataCount()) return Refusal::kTooLong;
+  return length == 0 ? Refusal::kEmpty : Refusal::kNone;
+}
+
+void TForm1::SendBtnClick() {
+  const Refusal refusal = PacketRefusal();
+  if (refusal == Refusal::kTooLong) {
+    ShowMessage(kTooLong);
     return;
   }
-  if (length == 0) return;
+  if (refusal == Refusal::kEmpty) return;
   // Armed already: a second press before the tick gives no second frame.
   if (!Timer1->isActive()) Timer1->start(1);
 }
 
 void TForm1::Timer1Timer() {
-  if (Edit1->text().isEmpty()) {
-    Timer1->stop();
-    return;
-  }
-  const std::string wire = protocol::DecodeEscapes(protocol::FrameText(Framing()));
-  SendPacket(wire);
   Timer1->stop();
+  if (Edit1->text().isEmpty()) return;
+  SendComposed();
+}
+
+TestRun::Sent TForm1::SendComposed() {
+  return SendPacket(protocol::DecodeEscapes(protocol::FrameText(Framing())));
 }
 
 protocol::FrameFields TForm1::Framing() {
@@ -119,6 +141,102 @@ TestRun::Sent TForm1::SendPacket(const std::string& wire) {
   return {blocked, SendCounter};
 }
 
+void TForm1::RepeatBtnClick() {
+  if (Repeat->Running()) {
+    StopRepeat();
+    return;
+  }
+  StartRepeat(uint32_t(RepeatInterval->value()), uint32_t(RepeatCount->value()));
+}
+
+void TForm1::StartRepeat(uint32_t intervalMs, uint32_t count) {
+  // A test run and the repeat share the line.
+  if (Testy && Testy->Run() && !Testy->Run()->Ended()) {
+    ShowMessage(
+        QStringLiteral("Trwa test wyświetlaczy: zatrzymaj go, zanim zaczniesz powtarzanie."));
+    return;
+  }
+  RepeatInterval->setValue(int(intervalMs));
+  RepeatCount->setValue(int(count));
+  Repeat->Start(intervalMs, count);
+  std::string words = "powtarzanie co " + std::to_string(Repeat->IntervalMs()) + " ms";
+  words += count > 0 ? ", " + std::to_string(count) + " razy" : ", do zatrzymania";
+  parts_.records.AddPortLine(Cp1250FromUtf8(words));
+  RepeatBtn->setText(QStringLiteral("Stop"));
+  RepeatInterval->setEnabled(false);
+  RepeatCount->setEnabled(false);
+  RepeatTimerTimer();
+}
+
+void TForm1::StopRepeat() {
+  if (!Repeat->Running()) return;
+  Repeat->Stop();
+  RepeatEnded();
+}
+
+void TForm1::RepeatTimerTimer() {
+  RepeatTimer->stop();
+  const RepeatSchedule::Look look =
+      Repeat->Tick(SerialPort1->Active(), SerialPort1->SendInProgress());
+  if (look.lineLost)
+    parts_.records.AddPortLine(
+        Cp1250FromUtf8("powtarzanie czeka na port; wysyłki w tym czasie są pomijane"));
+  if (look.send) {
+    const Refusal refusal = PacketRefusal();
+    if (refusal == Refusal::kTooLong) {
+      Repeat->NotSent();
+      Repeat->Stop();
+      RepeatEnded();
+      ShowMessage(kTooLong);
+      return;
+    }
+    const TestRun::Sent sent =
+        refusal == Refusal::kNone ? SendComposed() : TestRun::Sent{serial::SendBlock::kClosed, 0};
+    if (sent.block == serial::SendBlock::kNone)
+      Repeat->Sent(sent.tag);
+    else
+      Repeat->NotSent();
+  }
+  ShowRepeatState();
+  if (look.ended) {
+    RepeatEnded();
+    return;
+  }
+  if (Repeat->Running()) RepeatTimer->start(int(look.nextLookMs));
+}
+
+void TForm1::RepeatEnded() {
+  RepeatTimer->stop();
+  ShowRepeatState();
+  RepeatBtn->setText(QStringLiteral("Start"));
+  RepeatInterval->setEnabled(true);
+  RepeatCount->setEnabled(true);
+  const std::string counts = RepeatCountWords(Repeat->Count(), Repeat->Total());
+  parts_.records.AddPortLine(Cp1250FromUtf8("koniec powtarzania: " + counts));
+  if (!ExitWhenRepeatEnds) return;
+  // After what the port has already posted: a failure of the last write is counted first.
+  QMetaObject::invokeMethod(
+      this, [this] { EndWithRepeat(); }, Qt::QueuedConnection);
+}
+
+void TForm1::EndWithRepeat() {
+  if (!ExitWhenRepeatEnds) return;
+  ExitWhenRepeatEnds = false;
+  const bool complete = Repeat->Complete();
+  EndWithSummary(QStringLiteral("tovik: powtarzanie ") +
+                     (complete ? QStringLiteral("zakończone: ") : QStringLiteral("niepełne: ")) +
+                     QString::fromStdString(RepeatCountWords(Repeat->Count(), Repeat->Total())),
+                 complete ? kExitDone : kExitNotAllSent);
+}
+
+void TForm1::ShowRepeatState() {
+  RepeatState->setText(QString::fromStdString(RepeatCountWords(Repeat->Count(), Repeat->Total())));
+}
+
+std::string TForm1::SessionWords() const {
+  return "Tovik v. " + CEVersionInfo1.FileVersion + " : " + serial::StatusWords(*SerialPort1);
+}
+
 bool TForm1::Writing() const {
   return SerialPort1->SendInProgress();
 }
@@ -135,6 +253,11 @@ void TForm1::SerialPort1RxClusterEvent() {
 }
 
 void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
+  if (event.kind == serial::PortEvent::kWriteFailed ||
+      event.kind == serial::PortEvent::kWriteTimedOut) {
+    Repeat->WriteFailed(event.sendTag);
+    if (Repeat->Total() > 0 || Repeat->Running()) ShowRepeatState();
+  }
   const std::string words = serial::EventWords(*SerialPort1, event);
   if (!words.empty()) parts_.records.AddPortLine(words);
   ShowPortStatus();

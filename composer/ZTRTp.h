@@ -1,6 +1,7 @@
 // The main window: the frame composer.
 #pragma once
 
+#include "composer/RepeatSchedule.h"
 #include "composer/Testy.h"
 #include "composer/TypingLimit.h"
 #include "help/CEVersionInfo.h"
@@ -68,12 +69,26 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   void AtrybutKeyPress(QChar& Key);
   void SerialPort1RxClusterEvent();
   void SerialPort1PortEvent(const serial::PortEvent& event);
+  void RepeatBtnClick();
+  void RepeatTimerTimer();
+
+  // Repeats the composed packet every intervalMs, count times (0: until stopped).
+  void StartRepeat(uint32_t intervalMs, uint32_t count);
+  void StopRepeat();
+  // The program ends with the summary when the repeat ends.
+  bool ExitWhenRepeatEnds = false;
+  QTimer* RepeatTimer;
+  std::unique_ptr<RepeatSchedule> Repeat;
+
+  // The program and its port for the first line of a session's file (code page 1250).
+  std::string SessionWords() const;
 
   // What the tests window asks.
   protocol::FrameFields Framing() override;
   TestRun::Sent SendPacket(const std::string& wire) override;
   bool Writing() const override;
   RecordSink& Records() override;
+  bool Repeating() const override { return Repeat->Running(); }
   std::unique_ptr<TTesty> Testy;
 
  protected:
@@ -84,6 +99,15 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   void Bind();
   void MarkerKeyPress(QChar& Key);
   int32_t DataCount() const;
+  // Why the composer would not send its packet now; nothing when it would.
+  enum class Refusal { kNone, kTooLong, kEmpty };
+  Refusal PacketRefusal() const;
+  // The packet as "Wyslij" sends it, handed to the port and recorded, counted by SendCounter.
+  TestRun::Sent SendComposed();
+  void RepeatEnded();
+  // With ExitWhenRepeatEnds: the summary on standard output and the program's status, once.
+  void EndWithRepeat();
+  void ShowRepeatState();
   void ShowPortStatus();
 
   TForm1Parts parts_;
@@ -94,4 +118,5 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   // The saved port while a port from the command line is open; saved again at exit unless the
   // operator chose a port in the dialog.
   std::optional<std::string> savedPort_;
+  bool ended_ = false;
 };

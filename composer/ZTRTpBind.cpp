@@ -68,6 +68,10 @@ TForm1::TForm1(const TForm1Parts& parts, std::optional<std::string> startPort)
   Timer2 = new QTimer(this);
   SerialPort1 = std::make_unique<QtSerialPort>();
   SerialPort1->SetErrorNoise(255);
+  RepeatTimer = new QTimer(this);
+  RepeatTimer->setSingleShot(true);
+  RepeatTimer->setTimerType(Qt::PreciseTimer);
+  Repeat = std::make_unique<RepeatSchedule>(SerialPort1->ComponentClock());
   SerialPort1->OnRxClusterEvent = [this](TSerialPort*) {
     Guarded([this] { SerialPort1RxClusterEvent(); });
   };
@@ -90,6 +94,8 @@ void TForm1::Bind() {
   On(this, SendBtn, &QPushButton::clicked, &TForm1::SendBtnClick);
   On(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
   On(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  On(this, RepeatBtn, &QPushButton::clicked, &TForm1::RepeatBtnClick);
+  On(this, RepeatTimer, &QTimer::timeout, &TForm1::RepeatTimerTimer);
   On(this, Button2, &QPushButton::clicked, &TForm1::Button2Click);
   On(this, Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(this, BasicSettingsBtn, &QPushButton::clicked, &TForm1::BasicSettingsBtnClick);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/ErrorBox.h"
+#include "common/ParentConsole.h"
 #include "display/FrameLog.h"
 #include "serial/PortWords.h"
 #include "serial/QtSerial.h"
@@ -46,7 +47,7 @@ std::unique_ptr<ByteSource> OpenOrTell(const Options& options, Session& session)
   std::string error;
   std::unique_ptr<ByteSource> line = ByteSource::Open(options, session, error);
   if (line) return line;
-  std::fprintf(stderr, "tovik-display: %s\n", error.c_str());
+  WriteText(stderr, "tovik-display: " + error + "\n");
   if (!options.noWindow) ShowErrorBox(QString::fromStdString(error));
   return nullptr;
 }

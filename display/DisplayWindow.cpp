@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <algorithm>
 #include <exception>
 #include <initializer_list>
 
@@ -13,6 +12,7 @@
 #include "common/QtText.h"
 #include "display/Options.h"
 #include "serial/PortWords.h"
+#include "serial/core/PortName.h"
 #include "ui_DisplayWindow.h"
 
 namespace {
@@ -153,33 +153,45 @@ void TDisplayWindow::ChoosePort(const display::LineSettings& settings, PortNameS
   for (QWidget* w :
        std::initializer_list<QWidget*>{ui->PortLabel, ui->PortList, ui->OpenPort, ui->PortStatus})
     w->show();
+  // A port that the system does not list (one that Wine maps, say) can be typed.
+  ui->PortList->setEditable(true);
+  ui->PortList->setInsertPolicy(QComboBox::NoInsert);
+  ui->PortList->setCompleter(nullptr);
   ui->PortList->beforePopup = [this] { ListPorts(); };
   connect(ui->OpenPort, &QPushButton::clicked, this, &TDisplayWindow::OpenPortClick);
   ListPorts();
 }
 
-// The choice stays when its port is still present.
+// As the port settings dialog lists them: "COM1" to "COM8", then the ports present. What the
+// box holds, chosen or typed, stays; at first it is the first port present.
 void TDisplayWindow::ListPorts() {
-  const QString current = ui->PortList->currentText();
-  QStringList names;
+  QString current = ui->PortList->currentText();
+  QStringList present;
   QHash<QString, QString> descriptions;
   try {
-    CommPortList(names, ports_, &descriptions);
+    CommPortList(present, ports_, &descriptions);
   } catch (const std::exception& e) {
     ui->PortStatus->setText(QString::fromUtf8(e.what()));
   }
+  QStringList names = FixedPortNames();
+  CommPortList(names, [&present](const PortNameSink& found) {
+    for (const QString& name : present) found(name, QString());
+  });
+  if (current.isEmpty()) current = present.isEmpty() ? names.front() : present.front();
   ui->PortList->clear();
   for (const QString& name : names) {
     ui->PortList->addItem(name);
     if (descriptions.contains(name))
       ui->PortList->setItemData(ui->PortList->count() - 1, descriptions[name], Qt::ToolTipRole);
   }
-  ui->PortList->setCurrentIndex(std::max(0, int(names.indexOf(current))));
+  const int index = int(names.indexOf(current));
+  ui->PortList->setCurrentIndex(index);
+  if (index < 0) ui->PortList->setEditText(current);
 }
 
 void TDisplayWindow::OpenPortClick() {
   const QString name = ui->PortList->currentText();
-  if (name.isEmpty()) return;
+  if (!serial::UsablePortName(ToCp1250(name))) return;
   // The earlier choice lets go of its port before another is opened.
   chosen_.reset();
   std::string error;

@@ -19,12 +19,12 @@ int main(int argc, char* argv[]) {
   UseParentConsole();
   const display::ParsedOptions parsed = display::ParseOptions(Arguments(argc, argv));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tovik-display: %s\n", parsed.error.c_str());
+    WriteText(stderr, "tovik-display: " + parsed.error + "\n");
     return 2;
   }
   const display::Options& options = parsed.options;
-  if (options.help) {
-    std::fputs(display::HelpText().c_str(), stdout);
+  if (options.help || options.version) {
+    WriteText(stdout, options.help ? display::HelpText() : "tovik-display " TOVIK_VERSION "\n");
     return 0;
   }
 
@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
           app->exit(0);
           return;
         }
-        std::fprintf(stderr, "tovik-display: standardowe wyjście: %s\n", std::strerror(error));
+        WriteText(stderr, std::string("tovik-display: standardowe wyjście: ") +
+                              std::strerror(error) + "\n");
         app->exit(1);
       },
       Qt::QueuedConnection);

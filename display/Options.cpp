@@ -123,7 +123,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   const std::map<std::string, bool*> flags = {{"--print", &o.print},
                                               {"--no-window", &o.noWindow},
                                               {"--answer", &o.answer},
-                                              {"--help", &o.help}};
+                                              {"--help", &o.help},
+                                              {"--version", &o.version}};
   CommandLine line(args);
   while (line.Next()) {
     const std::string name = line.Name();
@@ -176,6 +177,7 @@ Wyjście:
   --answer              odpowiadaj na każdą przyjętą ramkę bajtem ACK (06)
   --print               wypisuj na standardowe wyjście nazwę linii i każdą ramkę (UTF-8)
   --no-window           bez okna (nie potrzebuje ekranu)
+  --version             wypisz wersję programu
   --help                ten opis
 )";
 }

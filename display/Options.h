@@ -30,6 +30,7 @@ struct Options {
   bool print = false;
   bool noWindow = false;
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {

@@ -3,6 +3,8 @@
 #include <QTime>
 #include <cerrno>
 
+#include "common/ParentConsole.h"
+
 namespace display {
 
 Session::Session(const protocol::ExpectedFormat& format, std::FILE* print, QObject* parent)
@@ -41,9 +43,7 @@ void Session::SetFormat(const protocol::ExpectedFormat& format) {
 
 void Session::Print(const std::string& line) {
   if (!print_) return;
-  std::fwrite(line.data(), 1, line.size(), print_);
-  std::fputc('\n', print_);
-  if (std::fflush(print_) == 0 && !std::ferror(print_)) return;
+  if (WriteText(print_, line + '\n')) return;
   const int error = errno;
   print_ = nullptr;
   emit PrintFailed(error);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string_view>
 
 #include "monitor/LineList.h"
@@ -19,6 +20,13 @@ class RecordSink {
   // words: what a display test run did or found (code page 1250).
   virtual void AddTestLine(std::string_view words) = 0;
 };
+
+// One record's lines for a moment, appended to a line list; ms as the headers take it (Headers.h).
+void AddSentLines(LineList& lines, const std::tm& moment, int ms, std::int32_t counter,
+                  std::string_view notSent, std::string_view bytes);
+void AddReceivedLines(LineList& lines, const std::tm& moment, int ms, bool lineError,
+                      std::string_view bytes);
+void AddPortLines(LineList& lines, const std::tm& moment, int ms, std::string_view words);
 
 // Records and port lines as the terminal shows them, appended to a line list.
 class LineRecords final : public RecordSink {

@@ -531,6 +531,10 @@ void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
   QAction* all = menu.addAction(tr("Select All"), this, &TerminalView::SelectAll);
   all->setShortcut(QKeySequence::SelectAll);
   all->setEnabled(grid_.Lines() > 0);
+  if (!menuActions_.isEmpty()) {
+    menu.addSeparator();
+    menu.addActions(menuActions_);
+  }
   menu.exec(event->globalPos());
 }
 

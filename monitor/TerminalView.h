@@ -30,6 +30,8 @@ class TerminalView : public QAbstractScrollArea {
 
   void SelectAll();
   void Copy() const;
+  // Actions the window adds to the context menu after the view's own.
+  void AddMenuActions(const QList<QAction*>& actions) { menuActions_ += actions; }
   bool HasSelection() const { return selection_.HasSelection(); }
   // As copying gives it: the stored characters, lines ended by '\n' only between lines.
   QString SelectedText() const;
@@ -80,6 +82,7 @@ class TerminalView : public QAbstractScrollArea {
   bool Following() const { return atBottom_ && !selection_.HasSelection(); }
 
   TerminalLines lines_;
+  QList<QAction*> menuActions_;
   TerminalGrid grid_;
   TerminalSelection selection_;
   QTimer refresh_;

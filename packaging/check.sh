@@ -71,6 +71,17 @@ else
   fail appstream "$out"
 fi
 
+# The licence as the project states it (LICENSE): in the machine-readable copyright file and in
+# the metadata.
+copyright="$scratch/usr/share/doc/tovik/copyright"
+if grep -qxE 'Copyright: [0-9]{4}(-[0-9]{4})? the Tovik authors' "$copyright" && grep -qx 'License: Expat' "$copyright" &&
+  grep -qF "$(sed -n 's/^Permission is hereby/Permission is hereby/p' "$here/../LICENSE")" "$copyright" &&
+  grep -q '<project_license>MIT</project_license>' "${metainfo[@]}"; then
+  pass licence
+else
+  fail licence "no MIT licence of the Tovik authors in usr/share/doc/tovik/copyright or the metadata"
+fi
+
 # Each shipped text that names a version names this one.
 stale=()
 grep -q "<release version=\"$version\"" "${metainfo[@]}" || stale+=(metainfo)

@@ -1,5 +1,11 @@
 #include "serial/CommPortList.h"
 
+QStringList FixedPortNames() {
+  QStringList names;
+  for (int n = 1; n <= 8; ++n) names.append(QStringLiteral("COM%1").arg(n));
+  return names;
+}
+
 void CommPortList(QStringList& lines, const PortNameSource& source,
                   QHash<QString, QString>* descriptions) {
   source([&](const QString& name, const QString& description) {

@@ -20,6 +20,10 @@ void SystemPortNames(const PortNameSink& found);
 // then also takes a typed name.
 extern const bool kPortNamesTyped;
 
+// "COM1" to "COM8": the names that the port lists offer first, present or not, before the ports
+// that the system lists.
+QStringList FixedPortNames();
+
 // Appends each name the source finds that the list does not hold yet; removes nothing. An
 // error of the source ends the listing and passes on, leaving the names appended so far.
 // descriptions, when given, gets the description of each name found that has one.

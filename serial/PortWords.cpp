@@ -1,6 +1,7 @@
 #include "serial/PortWords.h"
 
 #include "serial/PortWordsSystem.h"
+#include "serial/core/CarriedLine.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
 
@@ -32,6 +33,12 @@ constexpr const char* kPtyGone =
     "numer pseudoterminala nie wraca, dostanie go kolejny program; zamiast niego podaj nazwe "
     "dowiazania (socat pty,link=NAZWA albo linia tovik-display)";
 
+// What a port not opened waits for: its device, or its holder's letting go.
+std::string WaitWords(const serial::OpenFailure& why) {
+  return why.fault == serial::OpenFault::kBusy ? "; czekam, a\xBF zostanie zwolniony"
+                                               : "; czekam na urzadzenie";
+}
+
 std::string StateWords(const TSerialPort& port) {
   switch (port.State()) {
     case PortState::kOpen:
@@ -43,26 +50,40 @@ std::string StateWords(const TSerialPort& port) {
       return "utracony, czekam na powrot urzadzenia" + OtherDeviceWords(port);
     case PortState::kNotOpened:
       return "nie otwarty: " + FailureWords(port.Failure()) +
-             (port.Watching() ? "; czekam na urzadzenie" + OtherDeviceWords(port) : "");
+             (port.Watching() ? WaitWords(port.Failure()) + OtherDeviceWords(port) : "");
   }
   return {};
 }
 
 }  // namespace
 
-std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, Parity parityType, StopBits stopBits,
-                          Flow flowControl) {
-  std::string out = std::to_string(baudRate) + ' ' + std::to_string(dataBits);
+namespace {
+
+std::string FrameText(uint8_t dataBits, Parity parityType, StopBits stopBits) {
+  std::string out = std::to_string(dataBits);
   const ParityName* parity = NameOf(kParityNames, parityType);
   out += parity ? parity->letter : '?';
   const StopBitsName* stop = NameOf(kStopBitsNames, stopBits);
   out += stop ? stop->text : "?";
-  const FlowName* flow = NameOf(kFlowNames, flowControl);
-  if (!flow)
-    out += " przeplyw " + std::to_string(flowControl.Bits());
-  else if (!flow->text.empty())
-    out += ' ' + std::string(flow->text);
   return out;
+}
+
+std::string FrameText(const LineSettings& line) {
+  return FrameText(line.dataBits, line.parityType, line.stopBits);
+}
+
+std::string FlowText(Flow flowControl) {
+  const FlowName* flow = NameOf(kFlowNames, flowControl);
+  if (!flow) return " przeplyw " + std::to_string(flowControl.Bits());
+  return flow->text.empty() ? std::string() : ' ' + std::string(flow->text);
+}
+
+}  // namespace
+
+std::string ShortSettings(uint32_t baudRate, uint8_t dataBits, Parity parityType, StopBits stopBits,
+                          Flow flowControl) {
+  return std::to_string(baudRate) + ' ' + FrameText(dataBits, parityType, stopBits) +
+         FlowText(flowControl);
 }
 
 std::string ShortSettings(const LineSettings& line) {
@@ -180,11 +201,48 @@ std::string RefusalWords(const TSerialPort& port, Refused refused) {
 
 namespace {
 
-// An open line shows what it carries, not what was asked of it; before it took any request,
-// what was asked, marked.
+LineSettings Asked(const TSerialPort& port) {
+  LineSettings asked;
+  asked.baudRate = port.BaudRate();
+  asked.dataBits = port.DataBits();
+  asked.parityType = port.ParityType();
+  asked.stopBits = port.StopBits();
+  asked.flowControl = port.FlowControl();
+  return asked;
+}
+
+// An open line shows what it carries, as its driver reports it, and what was asked where that
+// differs ("115200 zamiast 256000 8N1"); before it took any request, what was asked, marked.
 std::string OpenLineSettings(const TSerialPort& port) {
   const LineSettings* carried = port.CarriedLine();
-  return carried ? ShortSettings(*carried) : ShortSettings(port) + " (odrzucone)";
+  if (!carried) return ShortSettings(port) + " (odrzucone)";
+  // Refused: the line still carries an earlier request, not the one the properties hold.
+  if (port.Refusal() != Refused::kNone) return ShortSettings(*carried);
+  const LineSettings asked = Asked(port);
+  std::string out = std::to_string(carried->baudRate);
+  if (RateOff(asked.baudRate, carried->baudRate))
+    out += " zamiast " + std::to_string(asked.baudRate);
+  out += ' ' + FrameText(*carried);
+  if (!port.NoFraming() && FrameOff(asked, *carried)) out += " zamiast " + FrameText(asked);
+  return out + FlowText(carried->flowControl);
+}
+
+// On a line without framing, the frame asked that it does not carry; empty otherwise. Not a
+// refusal: nothing on the far end can tell.
+std::string FramingNote(const TSerialPort& port) {
+  const LineSettings asked = Asked(port);
+  if (!port.CarriedLine() || port.Refusal() != Refused::kNone ||
+      !FramingMoot(asked, port.NoFraming()))
+    return {};
+  // Code page 1250: \xF3 o with acute, \x9C s with acute.
+  return "pseudoterminal nie przenosi bit\xF3w danych, parzysto\x9C"
+         "ci ani bit\xF3w stopu (" +
+         FrameText(asked) + " nie ma na nim znaczenia)";
+}
+
+std::string WithNote(const std::string& words, const TSerialPort& port) {
+  const std::string note = FramingNote(port);
+  return note.empty() ? words : words + "; " + note;
 }
 
 }  // namespace
@@ -198,6 +256,8 @@ std::string StatusWords(const TSerialPort& port) {
   std::string out = "Port " + name + "   " + settings + "   " + StateWords(port);
   if (port.State() == PortState::kOpen && port.Refusal() != Refused::kNone)
     out += "   |   " + RefusalWords(port, port.Refusal());
+  if (port.State() == PortState::kOpen && !FramingNote(port).empty())
+    out += "   |   " + FramingNote(port);
   if (port.State() == PortState::kOpen) {
     for (ControlLine line : {ControlLine::kDtr, ControlLine::kRts})
       if (port.ControlRefused(line))
@@ -210,22 +270,25 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
   const std::string& name = port.CommPort();
   switch (e.kind) {
     case PortEvent::kOpened:
-      return "otwarty " + name + " " + OpenLineSettings(port);
+      return WithNote("otwarty " + name + " " + OpenLineSettings(port), port);
     case PortEvent::kReturned:
       if (!port.MovedTo().empty())
-        return "urzadzenie jest pod inna nazwa, otwarty " + name + " -> " +
-               AsGiven(name, port.MovedTo()) + " " + OpenLineSettings(port) +
-               " (zapisana nazwa zostaje " + name + ")";
-      return "urzadzenie jest, otwarty " + name + " " + OpenLineSettings(port);
+        return WithNote("urzadzenie jest pod inna nazwa, otwarty " + name + " -> " +
+                            AsGiven(name, port.MovedTo()) + " " + OpenLineSettings(port) +
+                            " (zapisana nazwa zostaje " + name + ")",
+                        port);
+      return WithNote("urzadzenie jest, otwarty " + name + " " + OpenLineSettings(port), port);
     case PortEvent::kClosed:
       return "zamkniety " + name;
     case PortEvent::kOpenFailed:
       return "nie otwarty " + name + ": " + FailureWords(e.failure) +
-             (port.Watching() ? "; czekam na urzadzenie" : "");
+             (port.Watching() ? WaitWords(e.failure) : "");
     case PortEvent::kRefused:
       return RefusalWords(port, e.refused);
     case PortEvent::kAccepted:
-      return "ustawienia przyjete, linia pracuje z " + OpenLineSettings(port);
+      return WithNote("ustawienia przyjete, linia pracuje z " + OpenLineSettings(port), port);
+    case PortEvent::kCarriedOtherwise:
+      return WithNote("linia pracuje z " + OpenLineSettings(port), port);
     case PortEvent::kLost:
       if (!port.Watching()) return "utracony " + name + " (urzadzenie zniklo); " + kPtyGone;
       return "utracony " + name + " (urzadzenie zniklo); czekam na jego powrot";
@@ -254,6 +317,14 @@ std::string SaveFailedWords(const std::string& place) {
   return "nie zapisano ustawien portu" + (place.empty() ? std::string() : " w " + place) +
          " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
          "zapisane wczesniej";
+}
+
+std::string DamagedSettingsWords(const std::string& place, const std::string& copy) {
+  const std::string kept = copy.empty() ? "jego kopii nie uda\xB3o si\xEA zachowa\xE6"
+                                        : "jego kopia zosta\xB3\x61 zachowana jako " + copy;
+  return "plik ustawie\xF1 " + place +
+         " by\xB3 uszkodzony: wczytano z niego to, co da\xB3o si\xEA odczyta\xE6; " + kept +
+         ", przy zamkni\xEA\x63iu programu zostanie zast\xB9piony nowym";
 }
 
 const char* ModemLineName(ModemLine line) {

@@ -34,6 +34,8 @@ std::string StatusWords(const TSerialPort& port);
 std::string EventWords(const TSerialPort& port, const PortEvent& event);
 // Why the settings were not kept at the program's end, and where they should have been.
 std::string SaveFailedWords(const std::string& place);
+// A settings file at place that could not be read whole, kept as copy (empty: none was made).
+std::string DamagedSettingsWords(const std::string& place, const std::string& copy);
 // What the sent header adds when the bytes cannot leave; empty when they can.
 std::string NotSentWords(SendBlock block);
 

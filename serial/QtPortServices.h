@@ -32,6 +32,10 @@ class QSettingsStore : public SettingsStore {
   bool Save(const std::string& keyPath, const std::string& section,
             const NamedTexts& values) override;
   std::string Place(const std::string& keyPath, const std::string& section) const override;
+  StoreDamage Damage() const override { return damage_; }
+
+ private:
+  StoreDamage damage_;
 };
 
 // On Windows the registry functions write the REG_SZ texts themselves; that store is Qt-free

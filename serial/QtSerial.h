@@ -20,4 +20,6 @@ class QtSerialPort : private serial::qt::PortServicesHolder, public TSerialPort 
  public:
   QtSerialPort();  // on the GUI thread, once the application object exists
   ~QtSerialPort();
+  // The component's own clock, for what is timed along with its sends.
+  serial::Clock& ComponentClock();
 };

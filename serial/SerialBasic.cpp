@@ -74,6 +74,7 @@ TSerialBasicDLG::TSerialBasicDLG(QWidget* parent, PortNameSource ports)
       ports_(std::move(ports)) {
   ui->setupUi(this);
   Memo1 = ui->Memo1;
+  ui->CBPort->addItems(FixedPortNames());
   fixedPorts_ = ui->CBPort->count();
   // Designer fonts carry point sizes only; the form is drawn at a fixed pixel height.
   QFont formFont = font();

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <ctime>
 
 #include "monitor/Headers.h"
@@ -7,4 +8,14 @@ std::tm LocalNow() {
   std::tm local{};
   localtime_r(&now, &local);
   return local;
+}
+
+LocalStamp LocalNowMs() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  LocalStamp stamp;
+  localtime_r(&seconds, &stamp.moment);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+  stamp.ms = int(((ms.count() % 1000) + 1000) % 1000);
+  return stamp;
 }

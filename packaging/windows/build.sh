@@ -9,12 +9,14 @@ build=${TOVIK_WINDOWS_BUILD:-$root/build-windows}
 jobs=${TOVIK_JOBS:-$(nproc)}
 qt=$(bash "$root/packaging/windows/get-qt.sh" | tail -1)
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+options=()
+command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+[ -z "${TOVIK_WERROR:-}" ] || options+=("-DTOVIK_WERROR=$TOVIK_WERROR")
+# Qt's toolchain wrapper, chain-loading the project's own mingw toolchain (the toolkit's).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$qt/lib/cmake/mingw-w64-x86_64-posix.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DTOVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target tovik tovik-display "$@"
+cmake --build "$build" -j "$jobs" --target tovik tovik-console tovik-display tovik-display-console "$@"
 (cd "$build" && cpack -G NSIS && cpack -G ZIP) | grep 'package: '

@@ -48,32 +48,6 @@ from_archive() {
   echo "archive $archive_sha256" >"$stamp"
 }
 
-# Qt's own toolchain wrapper chain-loads this one; it travels inside the prefix, as in the
-# archive.
-write_toolchain() {
-  mkdir -p "$prefix/lib/cmake"
-  cat >"$prefix/lib/cmake/mingw-w64-x86_64-posix.toolchain.cmake" <<'EOF'
-# Windows x86_64 through Debian's mingw-w64, POSIX thread model (std::thread for Qt 6).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(_mgw x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER   /usr/bin/${_mgw}-gcc-posix)
-set(CMAKE_CXX_COMPILER /usr/bin/${_mgw}-g++-posix)
-set(CMAKE_RC_COMPILER  /usr/bin/${_mgw}-windres)
-# Named, since CMake does not always find the binutils from a "-posix" compiler name.
-set(CMAKE_AR      /usr/bin/${_mgw}-ar      CACHE FILEPATH "")
-set(CMAKE_RANLIB  /usr/bin/${_mgw}-ranlib  CACHE FILEPATH "")
-set(CMAKE_NM      /usr/bin/${_mgw}-nm      CACHE FILEPATH "")
-set(CMAKE_OBJDUMP /usr/bin/${_mgw}-objdump CACHE FILEPATH "")
-set(CMAKE_STRIP   /usr/bin/${_mgw}-strip   CACHE FILEPATH "")
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${_mgw})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-EOF
-}
-
 from_source() {
   local work=$prefix.work
   local src=$work/qtbase-everywhere-src-$qt_version build=$work/build
@@ -98,12 +72,11 @@ from_source() {
   # for the DirectWrite font database than QtGui, which compiles it only with Direct2D.
   sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
     "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
-  write_toolchain
   if [ ! -e "$build/build.ninja" ]; then
     # Core, Gui, Widgets, Test and the plugins; raster only, Qt's bundled third-party code (no
     # extra DLLs); tablet events off, since the +dfsg tarball lacks the wintab headers.
     nice -n 19 cmake -S "$src" -B "$build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/mingw-w64-x86_64-posix.toolchain.cmake" \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
       -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
@@ -149,6 +122,7 @@ case "${1:-}" in
 *) from_archive "$1" ;;
 esac
 # The host tools (moc, uic, rcc) are Debian's, of the same version; the runtime DLLs the toolkit
-# links come from Debian's mingw-w64.
-[ -e "/usr/lib/gcc/$triple/12-posix/libstdc++-6.dll" ] || log "missing g++-mingw-w64-x86-64-posix"
+# links come from Debian's mingw-w64, wherever its compiler keeps them.
+runtime=$("$triple-g++-posix" -print-file-name=libstdc++-6.dll 2>/dev/null || true)
+[ -e "$runtime" ] || log "missing g++-mingw-w64-x86-64-posix"
 echo "$prefix"

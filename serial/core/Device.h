@@ -33,6 +33,18 @@ struct LineSettings {
   uint32_t xoffLimit = 0;
   uint16_t rxQueueSize = defaults::kRxQueueSize;
   uint16_t txQueueSize = defaults::kTxQueueSize;
+  bool operator==(const LineSettings&) const = default;
+};
+
+// What the driver says the line carries, read back after it took a request: a driver may fall
+// back to a rate it can do, or keep a frame of its own, without refusing.
+struct LineReport {
+  uint32_t baudRate = 0;
+  uint8_t dataBits = 8;
+  Parity parityType = Parity::kNone;
+  StopBits stopBits = StopBits::kOne;
+  // A pseudo-terminal: no bits on a wire, so its frame says nothing.
+  bool noFraming = false;
 };
 
 struct LineCheck {
@@ -72,6 +84,9 @@ class Device {
   // The part of s that this system can never put on the wire, if any; a refusal without one
   // was the driver's.
   virtual Refused CannotDo(const LineSettings&) const { return Refused::kNone; }
+  // What the driver reports the line carries; false when it cannot tell. GUI thread, after a
+  // request the line took.
+  virtual bool ReportLine(LineReport&) { return false; }
   // False when the line has no such control line (a pseudo-terminal); the port stays open.
   virtual bool SetDTR(bool on) = 0;
   virtual bool SetRTS(bool on) = 0;
@@ -112,6 +127,9 @@ class DeviceFactory {
     id.kind = Present(portName) ? DeviceId::Kind::kUnknown : DeviceId::Kind::kAbsent;
     return id;
   }
+  // The time as this system stamps a node it makes now, to tell later whether a node was made
+  // after a moment; 0 where it cannot tell.
+  virtual int64_t NodeTimeNs() { return 0; }
   // The port name under which the USB adapter port id is now, when another name than before
   // ("/dev/ttyUSB1"); empty when it is nowhere or the system cannot tell.
   virtual std::string FindMoved(const DeviceId&) { return {}; }

@@ -4,6 +4,15 @@ namespace serial {
 
 using Kind = DeviceId::Kind;
 
+namespace {
+// A link re-pointed to a terminal in use, or to a pty older than the loss, leads to another
+// program's line, never to the device back.
+bool StrangersPty(const DeviceId& lost, const DeviceId& now) {
+  if (now.sessionTerminal) return true;
+  return now.node != lost.node && lost.lastSeenNs != 0 && now.node.ctimeNs < lost.lastSeenNs;
+}
+}  // namespace
+
 bool SameUsbPort(const UsbPort& a, const UsbPort& b) {
   if (a.vendor != b.vendor || a.product != b.product || a.interfaceNumber != b.interfaceNumber ||
       a.portNumber != b.portNumber || a.serial != b.serial)
@@ -19,7 +28,8 @@ bool SameDevice(const DeviceId& recorded, const DeviceId& now) {
     if (now.linkOwner != recorded.linkOwner) return false;
     if (recorded.kind == Kind::kUsb)
       return now.kind == Kind::kUsb && SameUsbPort(recorded.usb, now.usb);
-    return now.kind == Kind::kPty || now.kind == Kind::kUsb || now.kind == Kind::kLine;
+    if (now.kind == Kind::kPty) return !StrangersPty(recorded, now);
+    return now.kind == Kind::kUsb || now.kind == Kind::kLine;
   }
   switch (recorded.kind) {
     case Kind::kUsb:

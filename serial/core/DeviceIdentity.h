@@ -45,6 +45,10 @@ struct DeviceId {
   std::string linkOwnerName;
   UsbPort usb;
   std::string instance;  // Windows: the device instance behind a COM name
+  // A pty that is some process's controlling terminal: a shell's or another program's.
+  bool sessionTerminal = false;
+  // Of a lost device: the system's node time when it was last seen working; 0 when unknown.
+  int64_t lastSeenNs = 0;
   bool operator==(const DeviceId&) const = default;
 };
 
@@ -54,9 +58,10 @@ bool SameUsbPort(const UsbPort& a, const UsbPort& b);
 
 // Whether now is the device recorded, whatever became of its node: a USB port passes the rule
 // above, a built-in line keeps its device number; a link stays its owner's and leads to a serial
-// line or pty slave (a USB one passing the rule); a bare pty number is never the same, since the
-// next terminal gets it; a Windows COM name keeps its device instance. What cannot be identified
-// counts as the same.
+// line or pty slave (a USB one passing the rule; a pty other than the lost one only when made
+// after the loss and no process's controlling terminal); a bare pty number is never the same,
+// since the next terminal gets it; a Windows COM name keeps its device instance. What cannot be
+// identified counts as the same.
 bool SameDevice(const DeviceId& recorded, const DeviceId& now);
 
 // Whether the device is back rather than still the node that was lost: a link made anew, a node

@@ -89,6 +89,9 @@ struct PortEvent {
     kOpenFailed,  // failure
     kRefused,     // refused
     kAccepted,    // the line took a request again after a refusal
+    // the line took a request but carries otherwise (TSerialPort::CarriedLine), or a line
+    // without framing was asked for a frame
+    kCarriedOtherwise,
     kLost,
     kReturned,     // reopened after a loss or an absence
     kWriteFailed,  // sendTag, sent of total bytes left

@@ -30,7 +30,9 @@ constexpr size_t kHoldLimit = size_t(4) << 20;
 class PortWorker::Session {
  public:
   Session(PortWorker& w, Device& dev, uint64_t id)
-      : w_(w), sh_(w.sh_), dev_(dev), id_(id), ref_(w.clock_.NowMs()) {}
+      : w_(w), sh_(w.sh_), dev_(dev), id_(id), ref_(w.clock_.NowMs()) {
+    SeenWorking();
+  }
   void Run();
 
  private:
@@ -48,6 +50,7 @@ class PortWorker::Session {
   uint32_t EndBreakWhenDue(uint32_t now);
   void TellUnfinishedWrite();
   void PostWriteEnd(PortEvent::Kind kind, size_t sent);
+  void SeenWorking() { seenNs_ = w_.devices_.NodeTimeNs(); }
 
   PortWorker& w_;
   WorkerShared& sh_;
@@ -64,6 +67,8 @@ class PortWorker::Session {
   uint32_t modemLook_ = 0;
   ModemStatus modem_;
   ModemReading lastReading_;
+  // Before each wait on the line: a node made later than this was made after the loss.
+  int64_t seenNs_ = 0;
 };
 
 PortWorker::PortWorker(WorkerShared& shared, DeviceFactory& devices, Clock& clock, HandOff& handOff,
@@ -267,6 +272,7 @@ bool PortWorker::Session::StillDelivering(Ticket& t) {
   lk.unlock();
   if (buf_.empty()) ref_ = w_.clock_.NowMs();
   const uint32_t breakLeft = EndBreakWhenDue(w_.clock_.NowMs());
+  if (!gone_) SeenWorking();
   const unsigned w = dev_.Wait(std::min(kCheckIntervalMs, breakLeft), false);
   if (w & kWaitHangUp) gone_ = true;
   if (w & (kWaitReadable | kWaitHangUp)) gone_ |= Drain(buf_);
@@ -281,8 +287,8 @@ void PortWorker::Session::HandOverAndLose() {
   Cluster rest{std::move(buf_), 0};
   buf_.clear();
   if (!rest.bytes.empty() && !Deliver(std::move(rest))) return;
-  w_.handOff_.Post([gui = &w_.gui_, alive = w_.alive_, id = id_] {
-    if (*alive) gui->Lose(id);
+  w_.handOff_.Post([gui = &w_.gui_, alive = w_.alive_, id = id_, seen = seenNs_] {
+    if (*alive) gui->Lose(id, seen);
   });
 }
 
@@ -300,6 +306,7 @@ void PortWorker::Session::WaitForLine(size_t n, uint32_t now) {
     timeout = std::min<uint64_t>(timeout, writeTimeout_ > spent ? writeTimeout_ - spent : 0);
   }
   timeout = std::min<uint64_t>(timeout, EndBreakWhenDue(now));
+  SeenWorking();
   const unsigned w = dev_.Wait(uint32_t(timeout), writing_);
   if (w & kWaitHangUp) gone_ = true;
 }

@@ -82,8 +82,8 @@ class GuiSide {
   virtual void Retry(uint64_t gen, std::string path) = 0;
   // Another device holds the watched name.
   virtual void OtherDevice(uint64_t gen, DeviceId found) = 0;
-  // The device of session went away.
-  virtual void Lose(uint64_t session) = 0;
+  // The device of session went away; it was last seen working at the node time seenNs.
+  virtual void Lose(uint64_t session, int64_t seenNs) = 0;
   virtual void WriteEnded(PortEvent::Kind kind, int64_t tag, size_t sent, size_t total) = 0;
   virtual void TakeCluster(Ticket& t, Cluster cl) = 0;
   // The status lines of session changed, or were seen for the first time.

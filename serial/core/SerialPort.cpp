@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "serial/core/CarriedLine.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/LinkRules.h"
@@ -49,8 +50,14 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   serial::PortState state = serial::PortState::kClosed;
   serial::OpenFailure failure;
   serial::Refused refused = serial::Refused::kNone;
-  // The last request the open line took; none while it has taken none.
+  // The last request the open line took, as its driver reports carrying it; none while it has
+  // taken none.
   std::optional<serial::LineSettings> carried;
+  bool noFraming = false;
+  // What the operator was last told the line carries otherwise than asked, and whether a line
+  // without framing was told so, in this opening.
+  std::optional<std::pair<serial::LineSettings, serial::LineSettings>> toldOtherwise;
+  bool framingTold = false;
   bool watching = false;
   serial::ModemStatus modem;
   // Set once the operator has chosen a control line's level in this run: reopening keeps it.
@@ -110,18 +117,70 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   void NoteApplied(bool accepted) {
     serial::Refused r = serial::Refused::kNone;
     if (accepted) {
-      carried = Line();
+      Take();
     } else {
       r = device->CannotDo(Line());
       if (r == serial::Refused::kNone) r = serial::Refused::kByDriver;
     }
-    if (r == refused) return;
+    if (r == refused) {
+      if (accepted) TellOtherwise();
+      return;
+    }
     refused = r;
+    if (accepted) MarkTold();
     serial::PortEvent e;
     e.kind =
         r == serial::Refused::kNone ? serial::PortEvent::kAccepted : serial::PortEvent::kRefused;
     e.refused = r;
     Raise(e);
+  }
+
+  // The request taken, as the driver reports carrying it (the request itself where it cannot
+  // tell).
+  void Take() {
+    const serial::LineSettings asked = Line();
+    serial::LineReport report;
+    if (device->ReportLine(report)) {
+      carried = serial::Carried(asked, report);
+      noFraming = report.noFraming;
+    } else {
+      carried = asked;
+      noFraming = false;
+    }
+  }
+  // The words that tell the line's settings show its differences from the request: what they
+  // showed is not told again.
+  void MarkTold() {
+    const serial::LineSettings asked = Line();
+    if (carried && serial::CarriesOtherwise(asked, *carried, noFraming))
+      toldOtherwise = Shown(asked, *carried);
+    if (serial::FramingMoot(asked, noFraming)) framingTold = true;
+  }
+  // The parts of a request and of the carried line that the words show: a line without
+  // framing shows no frame asked.
+  std::pair<serial::LineSettings, serial::LineSettings> Shown(
+      const serial::LineSettings& asked, const serial::LineSettings& line) const {
+    auto shown = [](const serial::LineSettings& l, const serial::LineSettings& frame) {
+      serial::LineSettings out;
+      out.baudRate = l.baudRate;
+      out.dataBits = frame.dataBits;
+      out.parityType = frame.parityType;
+      out.stopBits = frame.stopBits;
+      out.flowControl = l.flowControl;
+      return out;
+    };
+    return {shown(asked, noFraming ? line : asked), shown(line, line)};
+  }
+  // A request taken but carried otherwise, or a frame that a line without framing does not
+  // carry (told once an opening), is told by a port line of its own.
+  void TellOtherwise() {
+    const serial::LineSettings asked = Line();
+    const bool otherwise = serial::CarriesOtherwise(asked, *carried, noFraming);
+    const bool moot = serial::FramingMoot(asked, noFraming);
+    if ((otherwise && toldOtherwise != Shown(asked, *carried)) || (moot && !framingTold)) {
+      MarkTold();
+      Raise(serial::PortEvent::kCarriedOtherwise);
+    }
   }
 
   template <class T>
@@ -174,6 +233,8 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     device = std::shared_ptr<serial::Device>(d.release(), PurgeAndClose);
     refused = serial::Refused::kNone;
     carried.reset();
+    toldOtherwise.reset();
+    framingTold = false;
     const bool accepted = device->ApplyLineSettings(Line());
     // Every open raises DTR, then RTS; a line the operator lowered in this run is lowered
     // again at once.
@@ -200,7 +261,10 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     state = serial::PortState::kOpen;
     failure = {};
     // The opening already tells what the line carries; a refusal follows it.
-    if (accepted) carried = Line();
+    if (accepted) {
+      Take();
+      MarkTold();
+    }
     Raise(returning ? serial::PortEvent::kReturned : serial::PortEvent::kOpened);
     NoteApplied(accepted);
     return true;
@@ -220,10 +284,12 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   }
 
   // Told once while the same failure repeats; a device that is still absent after a loss
-  // leaves the port lost. A bare pty number is never watched for.
+  // leaves the port lost. A port that is not there, or held by another program, is watched
+  // for; a bare pty number never is.
   void Failed(const serial::OpenFailure& why) {
     const bool absent = why.fault == serial::OpenFault::kNoDevice;
-    if (absent && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
+    const bool busy = why.fault == serial::OpenFault::kBusy;
+    if ((absent || busy) && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
     if (state == serial::PortState::kLost && absent) return;
     if (state == serial::PortState::kNotOpened && failure == why) return;
     state = serial::PortState::kNotOpened;
@@ -247,8 +313,9 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
 
   // The device of session went: the port is closed and the device awaited, unless it is a bare
   // pty number, whose next owner is another program.
-  void Lose(uint64_t session) override {
+  void Lose(uint64_t session, int64_t seenNs) override {
     if (!s.active || guiSession != session) return;
+    recorded.lastSeenNs = seenNs;
     CloseDevice();
     state = serial::PortState::kLost;
     movedTo.clear();
@@ -664,6 +731,9 @@ serial::Refused TSerialPort::Refusal() const {
 const serial::LineSettings* TSerialPort::CarriedLine() const {
   return d->carried ? &*d->carried : nullptr;
 }
+bool TSerialPort::NoFraming() const {
+  return d->carried && d->noFraming;
+}
 bool TSerialPort::Watching() const {
   return d->watching;
 }
@@ -730,6 +800,10 @@ void TSerialPort::LoadSettings(const std::string& keyPath, const std::string& se
 
 bool TSerialPort::SaveSettings(const std::string& keyPath, const std::string& section) {
   return d->store.Save(keyPath, section, serial::EncodeSettings(d->s));
+}
+
+serial::StoreDamage TSerialPort::SettingsDamage() const {
+  return d->store.Damage();
 }
 
 std::string TSerialPort::SettingsPlace(const std::string& keyPath,

@@ -12,6 +12,7 @@
 
 #include "serial/core/LineCodes.h"
 #include "serial/core/PortState.h"
+#include "serial/core/SettingsStore.h"
 
 namespace serial {
 
@@ -152,9 +153,12 @@ class TSerialPort {
   serial::PortState State() const;
   const serial::OpenFailure& Failure() const;
   serial::Refused Refusal() const;
-  // What the open line carries: the last request it took since it opened; nullptr when closed
-  // or while it has taken none.
+  // What the open line carries: the last request it took since it opened, with the rate, data
+  // bits, parity and stop bits its driver reports (CarriedLine.h); nullptr when closed or while
+  // it has taken none. The properties, and so the saved values, stay as asked.
   const serial::LineSettings* CarriedLine() const;
+  // Whether that line has no framing (a pseudo-terminal): its frame shows as 8N1.
+  bool NoFraming() const;
   // Whether the port's name is watched for its device to come back: after a loss, or after an
   // open that found no device. It is then opened with the same settings.
   bool Watching() const;
@@ -192,6 +196,8 @@ class TSerialPort {
   bool SaveSettings(const std::string& keyPath, const std::string& section);
   // Where they are kept, for the operator; empty when the store does not say.
   std::string SettingsPlace(const std::string& keyPath, const std::string& section) const;
+  // What the last LoadSettings found of a damaged store, and where its copy was kept.
+  serial::StoreDamage SettingsDamage() const;
 
  protected:
   // Closes the port and ends the worker; a derived class whose members the worker uses calls

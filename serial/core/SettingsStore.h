@@ -14,6 +14,13 @@ struct StoredValue {
 
 using NamedTexts = std::vector<std::pair<std::string, std::string>>;
 
+// What the last Load found of a file that could not be read whole: the values it could read were
+// taken, and a copy was kept (at copy; empty when none could be made) before a save replaces it.
+struct StoreDamage {
+  bool found = false;
+  std::string copy;
+};
+
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -25,6 +32,8 @@ class SettingsStore {
                     const NamedTexts& values) = 0;
   // Where the values live, for the operator (a file, a registry key); empty when unknown.
   virtual std::string Place(const std::string&, const std::string&) const { return {}; }
+  // Where the values live as a file: a damaged one is told (the registry has no such case).
+  virtual StoreDamage Damage() const { return {}; }
 };
 
 }  // namespace serial

@@ -75,3 +75,18 @@ TEST(Cp1250, ZeroBytesAndEmptyTextsStay) {
 }
 
 }  // namespace
+
+// Every byte through UTF-8 and back, in runs that mix ASCII and the upper half.
+TEST(Cp1250Test, Utf8RoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  std::string utf8 = "x";
+  AppendUtf8FromCp1250(all + all, utf8);
+  EXPECT_EQ(Cp1250FromUtf8(utf8), "x" + all + all);
+  std::string polish;
+  AppendUtf8FromCp1250("\xb3\xb9\x9c \xaf", polish);
+  EXPECT_EQ(polish, "łąś Ż");
+  // What code page 1250 lacks, and broken UTF-8, become "?".
+  EXPECT_EQ(Cp1250FromUtf8("€ ☺ \xc5 a"), "\x80 ? ? a");
+  EXPECT_EQ(Cp1250FromUtf8("\xf0\x9f\x98\x80!"), "?!");
+}

@@ -1,7 +1,9 @@
 // The main window's rules without widgets: conversions and field rules.
 #include "composer/Fields.h"
 #include "composer/StrToInt.h"
+#include "composer/TovikOptions.h"
 
+#include <QOperatingSystemVersion>
 #include <QtTest>
 
 #include <string>
@@ -33,6 +35,8 @@ class TestComposerCore : public QObject {
   void dataOverflow_data();
   void dataOverflow();
   void attributeBits();
+  void helpNamesThisSystemsPorts_data();
+  void helpNamesThisSystemsPorts();
 };
 
 void TestComposerCore::strToInt_data() {
@@ -220,6 +224,25 @@ void TestComposerCore::attributeBits() {
   QCOMPARE(Bytes(AttributeLabel("")), QByteArray());
   // A short string is never written past its end.
   QCOMPARE(Bytes(WithAttributeBits("0000000", kBrightnessChar, "11")), QByteArray("0000011"));
+}
+
+// --help speaks of the ports and the paths of the system it runs on, never of the other's.
+void TestComposerCore::helpNamesThisSystemsPorts_data() {
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<bool>("onWindows");
+  QTest::newRow("a COM port") << "COM5" << true;
+  QTest::newRow("Linux adapter names") << "ttyUSB0" << false;
+  QTest::newRow("device paths") << "/dev/" << false;
+  QTest::newRow("runtime folder") << "XDG_RUNTIME_DIR" << false;
+  QTest::newRow("shell syntax") << "$(id -u)" << false;
+}
+
+void TestComposerCore::helpNamesThisSystemsPorts() {
+  QFETCH(QString, word);
+  QFETCH(bool, onWindows);
+  const QString help = QString::fromStdString(TovikHelpText());
+  const bool windows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+  QCOMPARE(help.contains(word), onWindows == windows);
 }
 
 QTEST_APPLESS_MAIN(TestComposerCore)

@@ -235,6 +235,9 @@ void TestMainWindow::tabOrder() {
                                "Start", "Koniec", "Atrybut", "Cstart", "Catr", "Ckoniec", "Button1",
                                "Button2", "Button3", "CBjasn", "Chmiganie", "Chkropka", "CBkropka",
                                "ScrollBar1", "Chwygas", "Crlfcb",
+                               // The repeat beside "Wyslij".
+                               "RepeatInterval", "qt_spinbox_lineedit", "RepeatCount",
+                               "qt_spinbox_lineedit", "RepeatBtn",
                                // The row of the control lines (the break button waits for an
                                // open port).
                                "DtrSwitch", "RtsSwitch", "BreakLength", "qt_spinbox_lineedit"}));
@@ -836,10 +839,10 @@ void TestMainWindow::portStatusLine_data() {
   QTest::addColumn<QString>("settingsAndState");  // after "Port <name>   "
 
   QTest::newRow("open 115200 8N1") << true << 115200u << 8 << 0 << 0 << 0 << "115200 8N1   otwarty";
-  // Eight data bits without parity: on a pty, Wine refuses the others.
+  // 8N1: a pty carries no other frame (and under Wine refuses the others).
   QTest::newRow("open with XON/XOFF")
-      << true << 19200u << 8 << 0 << 2 << serial::Flow::kXonXoff.Bits()
-      << "19200 8N2 XON/XOFF   otwarty";
+      << true << 19200u << 8 << 0 << 0 << serial::Flow::kXonXoff.Bits()
+      << "19200 8N1 XON/XOFF   otwarty";
   QTest::newRow("closed 9600 7E1.5")
       << false << 9600u << 7 << 2 << 1 << 0 << "9600 7E1.5   zamkniety";
   QTest::newRow("closed mark, RTS/CTS")

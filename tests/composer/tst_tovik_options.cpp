@@ -68,6 +68,68 @@ class TestTovikOptions : public QObject {
     QCOMPARE(got, expected);
   }
 
+  // The session's files, the repeat and the end with it.
+  void parseSession_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    const QString none = "log=- capture=- repeat=- exit=0 error=";
+    QTest::newRow("none") << QStringList{} << none;
+    QTest::newRow("log and capture") << QStringList{"--log", "a.log", "--capture=b.bin"}
+                                     << "log=a.log capture=b.bin repeat=- exit=0 error=";
+    QTest::newRow("log without a file")
+        << QStringList{"--log"}
+        << "log=- capture=- repeat=- exit=0 error=opcja --log wymaga wartości";
+    QTest::newRow("empty capture") << QStringList{"--capture="}
+                                   << "log=- capture=- repeat=- exit=0 error=opcja --capture "
+                                      "wymaga wartości";
+    QTest::newRow("until stopped")
+        << QStringList{"--repeat", "500"} << "log=- capture=- repeat=500x0 exit=0 error=";
+    QTest::newRow("counted, ended") << QStringList{"--repeat=100x20", "--exit"}
+                                    << "log=- capture=- repeat=100x20 exit=1 error=";
+    QTest::newRow("bounds") << QStringList{"--repeat", "10X1000000"}
+                            << "log=- capture=- repeat=10x1000000 exit=0 error=";
+    QTest::newRow("an hour") << QStringList{"--repeat", "3600000"}
+                             << "log=- capture=- repeat=3600000x0 exit=0 error=";
+    for (const char* bad : {"9", "3600001", "100x0", "100x", "x5", "0x10", "-5", " 100",
+                            "100x1000001", "100x2x3", "1e3", ""}) {
+      QTest::newRow(qPrintable(QStringLiteral("refused \"%1\"").arg(bad)))
+          << QStringList{"--repeat", bad}
+          << QStringLiteral(
+                 "log=- capture=- repeat=- exit=0 error=zła wartość opcji --repeat: "
+                 "\"%1\" (lista opcji: --help)")
+                 .arg(bad);
+    }
+    QTest::newRow("exit alone") << QStringList{"--exit"}
+                                << "log=- capture=- repeat=- exit=1 error=opcja --exit wymaga "
+                                   "powtarzania z liczbą wysyłek (--repeat MSxLICZBA)";
+    QTest::newRow("exit with a repeat until stopped")
+        << QStringList{"--exit", "--repeat", "500"}
+        << "log=- capture=- repeat=500x0 exit=1 error=opcja --exit wymaga powtarzania z liczbą "
+           "wysyłek (--repeat MSxLICZBA)";
+    QTest::newRow("value to --exit")
+        << QStringList{"--exit=1"}
+        << "log=- capture=- repeat=- exit=0 error=opcja --exit nie przyjmuje wartości";
+  }
+
+  void parseSession() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    std::vector<std::string> list;
+    for (const QString& a : args) list.push_back(a.toStdString());
+    const TovikOptions o = ParseTovikOptions(list);
+    const auto text = [](const std::optional<std::string>& v) {
+      return v ? QString::fromStdString(*v) : QStringLiteral("-");
+    };
+    const QString repeat =
+        o.repeat ? QStringLiteral("%1x%2").arg(o.repeat->intervalMs).arg(o.repeat->count)
+                 : QStringLiteral("-");
+    const QString got = QStringLiteral("log=%1 capture=%2 repeat=%3 exit=%4 error=%5")
+                            .arg(text(o.log), text(o.capture), repeat)
+                            .arg(int(o.exitWhenDone))
+                            .arg(QString::fromStdString(o.error));
+    QCOMPARE(got, expected);
+  }
+
   // The program itself: answers on the right stream with the right status, and no window (the
   // run has no display to show one on).
   void program_data() {

@@ -358,6 +358,9 @@ class TestDisplayEndToEnd : public QObject {
     QTest::addColumn<QString>("err");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Użycie: tovik-display [opcje]"
                           << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << "tovik-display " TOVIK_VERSION_TEXT "\n"
+                             << "";
     QTest::newRow("unknown option")
         << QStringList{"--frobnicate"} << 2 << ""
         << "tovik-display: nieznana opcja \"--frobnicate\" (lista opcji: --help)\n";

@@ -8,14 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 #include "FaultSupport.h"
 #include "common/ErrorBox.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
+#include "monitor/Terminal.h"
+#include "serial/core/SettingsCodec.h"
 #include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/TestMain.h"
 
@@ -59,6 +63,11 @@ class StderrCapture {
   int pipe_[2] = {-1, -1};
   int saved_ = -1;
 };
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
 
 }  // namespace
 
@@ -128,6 +137,75 @@ class TestExitFaults : public QObject {
     QVERIFY(DestroyWindows());
     QCOMPARE(capture.Take(), QByteArray());
     QCOMPARE(boxes.boxes.size(), 1);
+  }
+
+  // A settings file that cannot be read whole: said once at start with where its copy is, the
+  // values it held taken, and at the end replaced by a whole new file without a word; a save that
+  // really fails is still told.
+  void damagedFile_data() {
+    QTest::addColumn<QString>("how");  // empty: the save goes through
+    QTest::newRow("saved") << "";
+    QTest::newRow("file read-only") << "file";
+    QTest::newRow("folder read-only") << "folder";
+  }
+  void damagedFile() {
+    QFETCH(QString, how);
+    QVERIFY(QDir().mkpath(folder_));
+    const QString kept = file_ + ".bad";
+    QFile::remove(kept);
+    const QByteArray damaged =
+        "[General]\nCommPort=COM6\nBaudRate=4800\nActive=0\nDataBits\n=\n[[\n\\\n";
+    {
+      QFile f(file_);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      QCOMPARE(f.write(damaged), damaged.size());
+    }
+    static time_t stamp = 1100000000;
+    const timespec times[2] = {{++stamp, 0}, {stamp, 0}};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(file_).constData(), times, 0), 0);
+    CreateWindows();
+    QCOMPARE(Form1->SerialPort1->BaudRate(), 4800u);
+    int told = 0;
+    const TerminalLines& lines = Fterminal->Terminal->Lines();
+    for (size_t i = 0; i < lines.Count(); ++i)
+      if (lines.Line(i).find("uszkodzony") != std::string_view::npos) ++told;
+    QCOMPARE(told, 1);
+    QCOMPARE(ReadFile(kept), damaged);
+    Form1->SerialPort1->SetBaudRate(19200);
+    ModalCloser boxes;
+    bool ended = false;
+    QByteArray err;
+    {
+      std::unique_ptr<SaveBlocker> blocked;
+      if (!how.isEmpty()) {
+        blocked = std::make_unique<SaveBlocker>(how, file_, folder_, damaged.size());
+        if (!blocked->ok()) {
+          blocked.reset();
+          DestroyWindows();
+          QSKIP("running as root on a file system without the immutable flag");
+        }
+      }
+      StderrCapture capture;
+      ended = DestroyWindows();
+      err = capture.Take();
+    }
+    QCOMPARE(ReadFile(kept), damaged);
+    if (!how.isEmpty()) {
+      QVERIFY(!ended);
+      QVERIFY(err.startsWith("tovik: nie zapisano ustawien portu w "));
+      QCOMPARE(boxes.boxes.size(), 1);
+      QCOMPARE(ReadFile(file_), damaged);
+      return;
+    }
+    QVERIFY(ended);
+    QCOMPARE(err, QByteArray());
+    QCOMPARE(boxes.boxes.size(), 0);
+    QSettings saved(file_, QSettings::IniFormat);
+    QCOMPARE(saved.status(), QSettings::NoError);
+    QCOMPARE(saved.value("BaudRate").toString(), QStringLiteral("19200"));
+    QCOMPARE(saved.value("CommPort").toString(), QStringLiteral("COM6"));
+    for (const std::string& name : serial::SettingNames())
+      QVERIFY2(saved.contains(QString::fromStdString(name)), name.c_str());
   }
 };
 

@@ -138,33 +138,54 @@ class TestSettingsFaults : public QObject {
     QTest::addColumn<QString>("commPort");
     QTest::addColumn<uint>("baudRate");
     QTest::addColumn<uint>("dataBits");
-    QTest::newRow("empty") << QByteArray() << "COM2" << 9600u << 8u;
+    QTest::addColumn<bool>("damaged");  // not read whole: kept aside and told
+    QTest::newRow("empty") << QByteArray() << "COM2" << 9600u << 8u << false;
     QTest::newRow("binary garbage")
-        << QByteArray::fromStdString(Pattern(3000, 11)) << "COM2" << 9600u << 8u;
+        << QByteArray::fromStdString(Pattern(3000, 11)) << "COM2" << 9600u << 8u << false;
     QTest::newRow("lines without values")
-        << QByteArray("[General]\nCommPort\n=\n[[\nBaudRate=\n\\\n") << "COM2" << 9600u << 8u;
+        << QByteArray("[General]\nCommPort\n=\n[[\nBaudRate=\n\\\n") << "COM2" << 9600u << 8u
+        << true;
     QTest::newRow("values of the wrong kind")
         << QByteArray(
                "[General]\nCommPort=/dev/ttyS9\nBaudRate=@Rect(1 2 3 4)\n"
                "DataBits=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QHash\\0)\n")
-        << "/dev/ttyS9" << 9600u << 8u;
+        << "/dev/ttyS9" << 9600u << 8u << false;
     QTest::newRow("numbers out of range")
         << QByteArray("[General]\nBaudRate=-5\nDataBits=300\nClusterSize=99999\n") << "COM2"
-        << 9600u << 8u;
+        << 9600u << 8u << false;
     QTest::newRow("not numbers")
         << QByteArray("[General]\nBaudRate=fast\nDataBits=7 bits\nCommPort=COM3\n") << "COM3"
-        << 9600u << 8u;
+        << 9600u << 8u << false;
     QTest::newRow("cut off in a value")
-        << QByteArray("[General]\nCommPort=COM4\nBaudRate=192") << "COM4" << 192u << 8u;
+        << QByteArray("[General]\nCommPort=COM4\nBaudRate=192") << "COM4" << 192u << 8u << false;
+    QTest::newRow("a section without its bracket")
+        << QByteArray("[General\nCommPort=COM4\nBaudRate=1200\n") << "COM4" << 1200u << 8u << true;
+    QTest::newRow("a stray equals sign")
+        << QByteArray("[General]\nCommPort=COM4\n=\nBaudRate=1200\n") << "COM4" << 1200u << 8u
+        << false;
+    QTest::newRow("noise in a section name")
+        << QByteArray("[General]\nCommPort=COM5\n[\x01\xfe\xff\x80\n") << "COM5" << 9600u << 8u
+        << true;
   }
+
   void loadDamagedFile() {
     QFETCH(QByteArray, contents);
     QFETCH(QString, commPort);
     QFETCH(uint, baudRate);
     QFETCH(uint, dataBits);
+    QFETCH(bool, damaged);
     WriteConf(contents);
+    const QString kept = file_ + ".bad";
+    QFile::remove(kept);
 
     port_->LoadSettings(kKeyPath, section_);
+    QCOMPARE(port_->SettingsDamage().found, damaged);
+    if (damaged) {
+      QCOMPARE(QString::fromStdString(port_->SettingsDamage().copy), kept);
+      QCOMPARE(Contents(kept), contents);
+    } else {
+      QVERIFY(!QFileInfo::exists(kept));
+    }
     QCOMPARE(QString::fromStdString(port_->CommPort()), commPort);
     QCOMPARE(port_->BaudRate(), baudRate);
     QCOMPARE(uint(port_->DataBits()), dataBits);
@@ -172,8 +193,11 @@ class TestSettingsFaults : public QObject {
     QVERIFY2(Contents(file_) == contents, "loading changed the file");
 
     ChangeSettings();
-    port_->SaveSettings(kKeyPath, section_);
+    QVERIFY(port_->SaveSettings(kKeyPath, section_));
     VerifySavedWhole();
+    // A whole new file; the damaged one stays kept as it was.
+    QCOMPARE(QSettings(file_, QSettings::IniFormat).status(), QSettings::NoError);
+    if (damaged) QCOMPARE(Contents(kept), contents);
     VerifyStillWorks();
   }
 

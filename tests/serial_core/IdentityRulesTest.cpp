@@ -45,6 +45,18 @@ DeviceId Linked(DeviceId target, uint64_t linkNode, uint32_t owner = 1000) {
   return target;
 }
 
+// A lost device last seen working at node time ns.
+DeviceId SeenUntil(DeviceId lost, int64_t ns) {
+  lost.lastSeenNs = ns;
+  return lost;
+}
+
+// Some process's controlling terminal.
+DeviceId InUse(DeviceId pty) {
+  pty.sessionTerminal = true;
+  return pty;
+}
+
 DeviceId ComPort(const char* instance) {
   DeviceId id;
   id.kind = Kind::kLine;
@@ -99,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                      Linked(Usb("A1", 11), 6), false, true, true},
         IdentityCase{"StaleLinkToTheSameAdapterBack", Linked(Usb("A1", 10), 5),
                      Linked(Usb("A1", 11), 5), false, true, true},
+        IdentityCase{"LinkMadeAnewToAPtyMadeAfterTheLoss", SeenUntil(Linked(Pty(20), 5), 20500),
+                     Linked(Pty(21), 6), false, true, true},
+        IdentityCase{"LinkMadeAnewToAPtyOlderThanTheLoss", SeenUntil(Linked(Pty(20), 5), 20500),
+                     Linked(Pty(19), 6), false, false, false},
+        IdentityCase{"LinkMadeAnewToATerminalInUse", SeenUntil(Linked(Pty(20), 5), 20500),
+                     Linked(InUse(Pty(21)), 6), false, false, false},
+        IdentityCase{"StaleLinkToATerminalInUse", Linked(Pty(20), 5), Linked(InUse(Pty(21)), 5),
+                     false, false, false},
         IdentityCase{"LinkReplacedByANode", Linked(Pty(20), 5), Pty(21), false, false, false},
         IdentityCase{"BarePtyNumber", Pty(20), Pty(21), true, false, false},
         IdentityCase{"BuiltInSameNumber", Line(0x440, 30), Line(0x440, 31), false, true, true},

@@ -699,15 +699,30 @@ TEST_F(PortStates, AbsentDeviceIsToldOnceAndWatchedFor) {
   Locked([&] { EXPECT_EQ(Line().applied.back().baudRate, 19200u); });
 }
 
-TEST_F(PortStates, BusyIsAReasonButNotWatched) {
+// A port held by another program is told once and watched for as one not there: it opens once
+// let go, or at the operator's asking.
+TEST_F(PortStates, BusyIsAReasonAndWatchedFor) {
   std::unique_ptr<serial::Device> holder = fake::SimFactory(time, lines).Open("COM2");
   port->SetActive(true);
   EXPECT_EQ(port->Failure().fault, serial::OpenFault::kBusy);
+  EXPECT_TRUE(port->Watching());
+  const int looks = LooksAt();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return LooksAt() >= looks + 3; }));
+  EXPECT_FALSE(port->Active());
+  holder.reset();
+  ASSERT_TRUE(handOff.PumpUntil([&] { return port->Active(); }));
   EXPECT_FALSE(port->Watching());
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed, Kind::kReturned}));
+
+  port->SetActive(false);
+  holder = fake::SimFactory(time, lines).Open("COM2");
+  port->SetActive(true);
+  EXPECT_TRUE(port->Watching());
   holder.reset();
   port->SetActive(true);
   EXPECT_TRUE(port->Active());
-  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed, Kind::kOpened}));
+  EXPECT_EQ(Kinds(), (std::vector<int>{Kind::kOpenFailed, Kind::kReturned, Kind::kClosed,
+                                       Kind::kOpenFailed, Kind::kOpened}));
 }
 
 TEST_F(PortStates, LostDeviceComesBackWithTheSameSettings) {

@@ -1,5 +1,5 @@
 // What only the POSIX back end shows: what is opened at all, port names, exclusive locks,
-// refusals and a pty's missing modem lines.
+// refusals, a pty's missing modem lines and its fixed frame.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -7,10 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/MemoryStore.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/PumpedHandOff.h"
 
 namespace {
 
@@ -189,6 +192,53 @@ TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
   serial::LineCheck c = dev->Check();
   EXPECT_FALSE(c.gone);
   EXPECT_EQ(c.errorFlags, 0u);
+}
+
+// The kernel's pty keeps 8 data bits without parity whatever it is asked: the read-back says so,
+// and the port shows 8N1 and says once that a pty carries no frame, never a refusal.
+TEST(PosixPorts, APtyCarriesNoFrame) {
+  CookedPty p;
+  auto dev = serial::MakeSystemDeviceFactory()->Open(p.path());
+  ASSERT_NE(dev, nullptr);
+  serial::LineSettings s;
+  s.baudRate = 256000;
+  s.dataBits = 5;
+  s.parityType = serial::Parity::kEven;
+  ASSERT_TRUE(dev->ApplyLineSettings(s));
+  serial::LineReport r;
+  ASSERT_TRUE(dev->ReportLine(r));
+  EXPECT_EQ(r.baudRate, 256000u);
+  EXPECT_EQ(r.dataBits, 8);
+  EXPECT_EQ(r.parityType, serial::Parity::kNone);
+  EXPECT_TRUE(r.noFraming);
+  dev.reset();
+
+  serial::SteadyClock clock;
+  support::PumpedHandOff handOff;
+  support::MemoryStore store;
+  TSerialPort port(serial::MakeSystemDeviceFactory(), clock, handOff, store);
+  std::vector<serial::PortEvent::Kind> kinds;
+  port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) { kinds.push_back(e.kind); };
+  port.SetCommPort(p.path());
+  port.SetActive(true);
+  ASSERT_TRUE(port.Active());
+  port.SetDataBits(5);
+  port.SetDataBits(7);
+  port.SetParityType(serial::Parity::kOdd);
+  port.SetStopBits(serial::StopBits::kTwo);
+  const serial::LineSettings* carried = port.CarriedLine();
+  ASSERT_NE(carried, nullptr);
+  EXPECT_EQ(carried->dataBits, 8);
+  EXPECT_EQ(carried->parityType, serial::Parity::kNone);
+  EXPECT_EQ(carried->stopBits, serial::StopBits::kOne);
+  EXPECT_TRUE(port.NoFraming());
+  EXPECT_EQ(port.Refusal(), serial::Refused::kNone);
+  EXPECT_EQ(kinds, (std::vector<serial::PortEvent::Kind>{serial::PortEvent::kOpened,
+                                                         serial::PortEvent::kCarriedOtherwise}));
+  // The properties, and so the saved values, stay as asked.
+  EXPECT_EQ(port.DataBits(), 7);
+  EXPECT_EQ(port.ParityType(), serial::Parity::kOdd);
+  EXPECT_EQ(port.StopBits(), serial::StopBits::kTwo);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
@@ -509,3 +511,160 @@ TEST(PosixPrivateDevpts, AStaleLinkIsNotReopenedALinkMadeAnewIs) {
 }
 
 }  // namespace
+
+// ---- a link re-pointed to another program's pty after a loss ----
+
+namespace {
+
+// A session of its own in a child process, with the pty at path as its controlling terminal
+// (as a shell has its terminal), until the object goes.
+class TerminalInUse {
+ public:
+  explicit TerminalInUse(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0) return;
+    if (pipe(release) != 0) {
+      close(ready[0]);
+      close(ready[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      // Without O_NOCTTY a session leader without a terminal takes the one it opens.
+      const bool taken = setsid() >= 0 && open(path.c_str(), O_RDWR) >= 0;
+      char c = taken ? '1' : '0';
+      (void)!write(ready[1], &c, 1);
+      (void)!read(release[0], &c, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char c = 0;
+    ok_ = pid_ > 0 && read(ready[0], &c, 1) == 1 && c == '1';
+    close(ready[0]);
+  }
+  ~TerminalInUse() {
+    if (release_ >= 0) close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool ok_ = false;
+};
+
+termios TermiosOf(const std::string& path) {
+  termios t{};
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    tcgetattr(fd, &t);
+    close(fd);
+  }
+  return t;
+}
+
+void Repoint(const std::string& link, const std::string& to) {
+  const std::string made = link + ".new";
+  unlink(made.c_str());
+  ASSERT_EQ(symlink(to.c_str(), made.c_str()), 0);
+  ASSERT_EQ(rename(made.c_str(), link.c_str()), 0);
+}
+
+}  // namespace
+
+// The link leads anew to a shell's terminal made after the loss, then to a pty older than the
+// loss: each is told as another device, and the shell's terminal keeps its settings; a pty made
+// after the loss that is nobody's terminal is the device back.
+TEST(PosixReturn, ALinkToAnotherProgramsTerminalIsNotTheDeviceBack) {
+  char folder[] = "/tmp/tovik_link_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string link = std::string(folder) + "/line";
+  using support::PtyPair;
+  PtyPair older(PtyPair::Master::NonBlocking, PtyPair::Slave::Kept, PtyPair::Line::Cooked);
+  ASSERT_TRUE(older.ok());
+  // The system's file clock moves on past the older pty's making, so the loss is later.
+  struct stat made {};
+  ASSERT_EQ(stat(older.path().c_str(), &made), 0);
+  auto files = serial::MakeSystemDeviceFactory();
+  const int64_t madeNs = int64_t(made.st_ctim.tv_sec) * 1000000000 + made.st_ctim.tv_nsec;
+  while (files->NodeTimeNs() <= madeNs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  auto first = std::make_unique<PtyPair>();
+  ASSERT_EQ(symlink(first->path().c_str(), link.c_str()), 0);
+  PortOnPty p;
+  std::vector<serial::DeviceId> others;
+  p.port.OnPortEvent = [&](TSerialPort*, const serial::PortEvent& e) {
+    if (e.kind == serial::PortEvent::kOtherDevice) others.push_back(e.found);
+  };
+  p.port.SetCommPort(link);
+  p.port.SetActive(true);
+  ASSERT_TRUE(p.port.Active());
+  first.reset();
+  ASSERT_TRUE(p.Lost());
+  auto settled = [&](size_t told) {
+    return p.handOff.PumpUntil([&] { return p.port.Active() || others.size() >= told; },
+                               support::kLineBoundMs);
+  };
+
+  PtyPair shells(PtyPair::Master::NonBlocking, PtyPair::Slave::Closed, PtyPair::Line::Cooked);
+  TerminalInUse shell(shells.path());
+  ASSERT_TRUE(shell.ok());
+  const termios before = TermiosOf(shells.path());
+  Repoint(link, shells.path());
+  ASSERT_TRUE(settled(1));
+  EXPECT_FALSE(p.port.Active());
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others.back().path, shells.path());
+  EXPECT_TRUE(others.back().sessionTerminal);
+  const termios after = TermiosOf(shells.path());
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+
+  Repoint(link, older.path());
+  ASSERT_TRUE(settled(2));
+  EXPECT_FALSE(p.port.Active());
+  ASSERT_EQ(others.size(), 2u);
+  EXPECT_EQ(others.back().path, older.path());
+  EXPECT_NE(TermiosOf(older.path()).c_lflag & ICANON, 0u);
+
+  PtyPair next;
+  Repoint(link, next.path());
+  EXPECT_TRUE(p.handOff.PumpUntil([&] { return p.port.Active(); }, support::kLineBoundMs));
+  (void)next.Write("back");
+  EXPECT_TRUE(p.handOff.PumpUntil([&] { return p.received == "back"; }, support::kLineBoundMs));
+  p.port.SetActive(false);
+  unlink(link.c_str());
+  rmdir(folder);
+}
+
+// A port refused as held by another program is looked at again, and opens once let go.
+TEST(PosixReturn, ABusyPortOpensOnceItsHolderLetsGo) {
+  char folder[] = "/tmp/tovik_link_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string link = std::string(folder) + "/line";
+  support::PtyPair pair(support::PtyPair::Master::NonBlocking, support::PtyPair::Slave::Kept);
+  ASSERT_TRUE(pair.ok());
+  ASSERT_EQ(symlink(pair.path().c_str(), link.c_str()), 0);
+  ASSERT_EQ(ioctl(pair.slave(), TIOCEXCL), 0);  // as another program holds it
+  PortOnPty p;
+  p.port.SetCommPort(link);
+  p.port.SetActive(true);
+  EXPECT_FALSE(p.port.Active());
+  EXPECT_EQ(p.port.Failure().fault, OpenFault::kBusy);
+  EXPECT_TRUE(p.port.Watching());
+  ASSERT_TRUE(p.Looks());
+  EXPECT_FALSE(p.port.Active());
+  ASSERT_EQ(ioctl(pair.slave(), TIOCNXCL), 0);
+  EXPECT_TRUE(p.handOff.PumpUntil([&] { return p.port.Active(); }, support::kLineBoundMs));
+  (void)pair.Write("free");
+  EXPECT_TRUE(p.handOff.PumpUntil([&] { return p.received == "free"; }, support::kLineBoundMs));
+  p.port.SetActive(false);
+  unlink(link.c_str());
+  rmdir(folder);
+}

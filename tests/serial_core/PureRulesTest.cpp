@@ -1,11 +1,12 @@
-// The link's pure pieces: time-outs, the quiet-line test, parity marks, error flags, the
-// settings codec.
+// The link's pure pieces: what a line carries against what was asked, time-outs, the quiet-line
+// test, parity marks, error flags, the settings codec.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "serial/core/CarriedLine.h"
 #include "serial/core/Device.h"
 #include "serial/core/LineErrors.h"
 #include "serial/core/LinkRules.h"
@@ -14,6 +15,105 @@
 #include "serial/core/SettingsCodec.h"
 
 namespace {
+
+struct RateCase {
+  uint32_t asked, carried;
+  bool off;
+};
+class RateOff : public ::testing::TestWithParam<RateCase> {};
+TEST_P(RateOff, MoreThanTwoPercent) {
+  EXPECT_EQ(serial::RateOff(GetParam().asked, GetParam().carried), GetParam().off);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rates, RateOff,
+    ::testing::Values(RateCase{256000, 115200, true}, RateCase{115200, 115000, false},
+                      RateCase{115200, 115200, false},
+                      RateCase{50000, 51000, false},  // 2 % exactly
+                      RateCase{50000, 51001, true}, RateCase{50000, 49000, false},
+                      RateCase{50000, 48999, true}, RateCase{4000000000u, 1, true},
+                      RateCase{300, 4000000000u, true}));
+
+struct CarriedCase {
+  const char* name;
+  serial::LineReport report;
+  uint8_t bits;
+  serial::Parity parity;
+  serial::StopBits stop;
+  bool otherwise;  // told as carried otherwise
+  bool moot;       // a frame asked that a line without framing does not carry
+};
+class Carried : public ::testing::TestWithParam<CarriedCase> {};
+TEST_P(Carried, FromTheReport) {
+  const CarriedCase& c = GetParam();
+  serial::LineSettings asked;
+  asked.baudRate = 9600;
+  asked.dataBits = 5;
+  asked.parityType = serial::Parity::kEven;
+  asked.stopBits = serial::StopBits::kTwo;
+  asked.flowControl = serial::Flow::kRtsCts;
+  const serial::LineSettings line = serial::Carried(asked, c.report);
+  EXPECT_EQ(line.baudRate, c.report.baudRate);
+  EXPECT_EQ(line.dataBits, c.bits);
+  EXPECT_EQ(line.parityType, c.parity);
+  EXPECT_EQ(line.stopBits, c.stop);
+  EXPECT_EQ(line.flowControl, asked.flowControl);  // the report says nothing of it
+  EXPECT_EQ(serial::CarriesOtherwise(asked, line, c.report.noFraming), c.otherwise);
+  EXPECT_EQ(serial::FramingMoot(asked, c.report.noFraming), c.moot);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Reports, Carried,
+    ::testing::Values(CarriedCase{"as asked",
+                                  {9600, 5, serial::Parity::kEven, serial::StopBits::kTwo, false},
+                                  5,
+                                  serial::Parity::kEven,
+                                  serial::StopBits::kTwo,
+                                  false,
+                                  false},
+                      CarriedCase{"rate near",
+                                  {9700, 5, serial::Parity::kEven, serial::StopBits::kTwo, false},
+                                  5,
+                                  serial::Parity::kEven,
+                                  serial::StopBits::kTwo,
+                                  false,
+                                  false},
+                      CarriedCase{"rate off",
+                                  {19200, 5, serial::Parity::kEven, serial::StopBits::kTwo, false},
+                                  5,
+                                  serial::Parity::kEven,
+                                  serial::StopBits::kTwo,
+                                  true,
+                                  false},
+                      CarriedCase{"own frame",
+                                  {9600, 8, serial::Parity::kNone, serial::StopBits::kTwo, false},
+                                  8,
+                                  serial::Parity::kNone,
+                                  serial::StopBits::kTwo,
+                                  true,
+                                  false},
+                      // A pty keeps its stop bit flag but carries no frame at all.
+                      CarriedCase{"no framing",
+                                  {9600, 8, serial::Parity::kNone, serial::StopBits::kTwo, true},
+                                  8,
+                                  serial::Parity::kNone,
+                                  serial::StopBits::kOne,
+                                  false,
+                                  true}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      std::replace(n.begin(), n.end(), ' ', '_');
+      return n;
+    });
+
+TEST(Carried, NoFramingAsked8N1IsNoNews) {
+  serial::LineSettings asked;
+  asked.dataBits = 8;
+  asked.parityType = serial::Parity::kNone;
+  asked.stopBits = serial::StopBits::kOne;
+  EXPECT_FALSE(serial::FramingMoot(asked, true));
+  asked.stopBits = serial::StopBits::kTwo;
+  EXPECT_TRUE(serial::FramingMoot(asked, true));
+  EXPECT_FALSE(serial::FramingMoot(asked, false));
+}
 
 struct WriteCase {
   size_t n;

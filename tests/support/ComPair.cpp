@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,6 +27,17 @@ bool Queues(HANDLE h, DWORD& in, DWORD& out) {
   in = stat.cbInQue;
   out = stat.cbOutQue;
   return true;
+}
+
+// Whether a pair's port is among this test's own: TOVIK_WIN_LINES ("first-last" port numbers,
+// from the test's CTest entry) keeps tests that run in one Wine prefix off each other's lines.
+bool OwnPort(const std::string& port) {
+  const char* range = std::getenv("TOVIK_WIN_LINES");
+  int first = 0, last = 0;
+  if (!range || std::sscanf(range, "%d-%d", &first, &last) != 2) return true;
+  int number = 0;
+  if (std::sscanf(port.c_str(), "COM%d", &number) != 1) return false;
+  return number >= first && number <= last;
 }
 
 }  // namespace
@@ -63,7 +75,7 @@ std::unique_ptr<ComFar> ComFar::Next(std::string& why, bool& none) {
     std::getline(fields, p.peer, ',');
     std::getline(fields, p.socatPid, ',');
     std::getline(fields, p.portTty, ',');
-    if (!p.peer.empty()) pairs.push_back(p);
+    if (!p.peer.empty() && OwnPort(p.port)) pairs.push_back(p);
   }
   none = pairs.empty();
   if (none) {

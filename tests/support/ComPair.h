@@ -31,8 +31,9 @@ struct ComPairNames {
 class ComFar {
  public:
   // The next pair of TOVIK_WIN_LINE_PAIRS ("port,far,socat pid,port's tty path" entries
-  // separated by ";") that this process has not used yet, so that no test sees another's bytes
-  // or hang-up. Null with why set when there is none; none set when the script offers no pairs.
+  // separated by ";") within the test's TOVIK_WIN_LINES that this process has not used yet, so
+  // that no test sees another's bytes or hang-up. Null with why set when there is none; none
+  // set when the script offers no pairs.
   static std::unique_ptr<ComFar> Next(std::string& why, bool& none);
   ~ComFar();
   ComFar(const ComFar&) = delete;

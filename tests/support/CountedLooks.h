@@ -22,6 +22,7 @@ class CountedLooks : public serial::DeviceFactory {
     return system_->Identify(name);
   }
   std::string FindMoved(const serial::DeviceId& id) override { return system_->FindMoved(id); }
+  int64_t NodeTimeNs() override { return system_->NodeTimeNs(); }
   // Not a look: the opening's own check is the system's.
   std::unique_ptr<serial::Device> OpenChecked(const std::string& name, const Accept& accept,
                                               serial::OpenFailure& why,

@@ -84,3 +84,39 @@ TEST(Dcb, LineSettingsGoIntoTheirFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report read back from a DCB gives the fields that FillDcb set, as the driver left them.
+class DcbReport : public ::testing::TestWithParam<serial::LineSettings> {};
+
+TEST_P(DcbReport, ReadsBackWhatTheDriverHolds) {
+  const serial::LineSettings& s = GetParam();
+  DCB d{};
+  serial::win32::FillDcb(d, s, true, true);
+  const serial::LineReport r = serial::win32::ReportFromDcb(d);
+  EXPECT_EQ(r.baudRate, s.baudRate);
+  EXPECT_EQ(r.dataBits, s.dataBits);
+  EXPECT_EQ(r.parityType, s.parityType);
+  EXPECT_EQ(r.stopBits, s.stopBits);
+  EXPECT_FALSE(r.noFraming);
+}
+
+serial::LineSettings Frame(uint32_t baud, uint8_t bits, serial::Parity p, serial::StopBits stop) {
+  serial::LineSettings s;
+  s.baudRate = baud;
+  s.dataBits = bits;
+  s.parityType = p;
+  s.stopBits = stop;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DcbReport,
+    ::testing::Values(Frame(9600, 8, serial::Parity::kNone, serial::StopBits::kOne),
+                      Frame(256000, 5, serial::Parity::kOdd, serial::StopBits::kOneAndHalf),
+                      Frame(1200, 7, serial::Parity::kEven, serial::StopBits::kTwo),
+                      Frame(115200, 6, serial::Parity::kMark, serial::StopBits::kOne),
+                      Frame(300, 4, serial::Parity::kSpace, serial::StopBits::kTwo)));
+
+}  // namespace

@@ -95,6 +95,13 @@ TEST_F(Win32Port, LeavesLineSettingsForTheLinuxSide) {
   ASSERT_TRUE(port->Active());
   port->SetStopBits(serial::StopBits::kTwo);
   port->SetBaudRate(115200);
+  // Shown as GetCommState reads the line back.
+  const serial::LineSettings* carried = port->CarriedLine();
+  ASSERT_NE(carried, nullptr);
+  EXPECT_EQ(carried->baudRate, 115200u);
+  EXPECT_EQ(carried->stopBits, serial::StopBits::kTwo);
+  EXPECT_EQ(carried->dataBits, 8);
+  EXPECT_FALSE(port->NoFraming());
   port->SetActive(false);
 }
 

@@ -47,8 +47,8 @@ start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Program
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tovik'
 settings_key='HKCU\Software\Tovik\Tovik'
 
-echo "== silent install of $(basename "$installer") ($(stat -c %s "$installer") bytes)"
-wine "$installer" /S
+echo "== silent install of $(basename "$installer") ($(stat -c %s "$installer") bytes), in Polish"
+LC_ALL=pl_PL.UTF-8 wine "$installer" /S
 wineserver -w
 check "programs in Program Files" test -f "$program_files/tovik.exe" -a -f "$program_files/tovik-display.exe"
 check "uninstaller in the installed folder" test -f "$program_files/Uninstall.exe"
@@ -57,12 +57,71 @@ check "Apps and features entry with the version" \
   grep -q "DisplayVersion.*$version" <(wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null)
 echo "installed size: $(du -sb "$program_files" | cut -f1) bytes"
 
+# "Apps and features" reads each value with its type: "TYPE DATA" of one value of the entry.
+uninstall_value() {
+  wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *\(REG_[A-Z_]*\) *\(.*\)/\1 \2/p"
+}
+check "NoModify and NoRepair as DWORD 1" \
+  test "$(uninstall_value NoModify)|$(uninstall_value NoRepair)" = "REG_DWORD 0x1|REG_DWORD 0x1"
+check "InstallLocation the installed folder" \
+  test "$(uninstall_value InstallLocation)" = 'REG_SZ C:\Program Files\Tovik'
+estimated_size() {  # in KiB, as a DWORD, within a tenth of the folder's size
+  local value kib
+  value=$(uninstall_value EstimatedSize)
+  [[ "$value" =~ ^REG_DWORD\ 0x[0-9a-f]+$ ]] || return 1
+  kib=$(du -sk "$program_files" | cut -f1)
+  [ $((${value#REG_DWORD } * 10)) -ge $((kib * 9)) ] && [ $((${value#REG_DWORD } * 10)) -le $((kib * 11)) ]
+}
+check "EstimatedSize as DWORD, the installed size" estimated_size
+check "the install language kept for the uninstaller" \
+  test "$(uninstall_value 'Installer Language')" = "REG_SZ 1045"
+check "Start-menu uninstall entry in the install language" test -f "$start_menu/Odinstaluj.lnk"
+
+# The licence, and the notices of everything shipped beside the programs: each DLL is named.
+notices() {
+  local notice="$program_files/THIRD-PARTY.txt" dll
+  cmp -s "$program_files/LICENSE.txt" "$root/LICENSE" || return 1
+  grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$notice" && grep -q 'qt6-base' "$notice" &&
+    grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$notice" && grep -q 'winpthreads' "$notice" || return 1
+  for dll in "$program_files"/*.dll "$program_files"/*/*.dll; do
+    grep -qiF "$(basename "$dll")" "$notice" || { echo "$(basename "$dll") not in THIRD-PARTY.txt"; return 1; }
+  done
+}
+check "licence and third-party notices installed" notices
+check "installer shows the licence" \
+  grep -qF "MUI_PAGE_LICENSE \"$root/LICENSE\"" "$windows/_CPack_Packages/win64/NSIS/project.nsi"
+
+# The console twins: typed in a console, "tovik" runs tovik.com, which the console waits for.
+subsystem() { "$triple-objdump" -p "$1" | grep -q "^Subsystem.*($2)"; }
+check "console twins beside the programs" \
+  bash -c "$(declare -f subsystem); triple=$triple
+    subsystem '$program_files/tovik.com' 'Windows CUI' && subsystem '$program_files/tovik-display.com' 'Windows CUI' &&
+    subsystem '$program_files/tovik.exe' 'Windows GUI' && subsystem '$program_files/tovik-display.exe' 'Windows GUI'"
+in_console() {  # in_console COMMAND: run as typed in cmd, in the installed folder
+  wine cmd /c "cd /d C:\Program Files\Tovik & $1" 2>/dev/null | tr -d '\r'
+}
+help_on_windows() {  # the help text read from standard input: Windows', Polish letters whole
+  local text
+  text=$(cat)
+  grep -qx 'Użycie: tovik \[opcje\]' <<<"$text" && grep -q 'COM5' <<<"$text"
+}
+check "tovik --help through a pipe, of COM ports" help_on_windows < <(in_console "tovik --help")
+check "tovik-display --version through a pipe" \
+  grep -qx "tovik-display $version" <(in_console "tovik-display --version")
+check "the exit status as ERRORLEVEL" \
+  grep -qx 'errorlevel=2' <(in_console "tovik --colour & call echo errorlevel=%^ERRORLEVEL%")
+# On a terminal Wine's console shows what a console is given as characters (in UTF-8 here),
+# among its own escape sequences.
+check "tovik --help on a console, its Polish letters whole" help_on_windows < <(
+  LC_ALL=C.UTF-8 script -qec "wine cmd /c 'cd /d C:\Program Files\Tovik & tovik --help'" /dev/null 2>/dev/null |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r')
+
 # Every DLL that an installed file imports is beside it or one of Windows' own, and every DLL in
 # the folder is imported by something installed (nothing more than needed).
 dll_check() {
   local file name ok=0 imported=" " present
   present=$(ls "$program_files" "$WINEPREFIX/drive_c/windows/system32")
-  for file in "$program_files"/*.exe "$program_files"/*.dll "$program_files"/*/*.dll; do
+  for file in "$program_files"/*.exe "$program_files"/*.com "$program_files"/*.dll "$program_files"/*/*.dll; do
     for name in $("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
       imported+="${name,,} "
       # api-ms-win-* names are API sets, which the loader resolves without a file.
@@ -162,13 +221,25 @@ stored_speed() { stty -F "$work/com" -a | grep -q 'speed 19200 baud'; }
 check "stored speed loaded onto the line" wait_for 30 stored_speed
 check "closed again" close_tovik
 
+# Started by hand on a system in another language, the uninstaller speaks the install's and asks
+# for none.
+uninstaller_window() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -1 | grep .; }
+uninstaller_shown() { uninstaller_window "$1" >/dev/null; }
+LC_ALL=C.UTF-8 wine "$program_files/Uninstall.exe" >/dev/null 2>&1 &
+check "uninstaller in the install language" wait_for 120 uninstaller_shown 'Deinstalator Tovik'
+check "uninstaller asks for no language" bash -c "! xdotool search --onlyvisible --name '^Installer Language' >/dev/null 2>&1"
+window=$(uninstaller_window 'Deinstalator Tovik' || uninstaller_window 'Installer Language' || true)
+[ -z "$window" ] || xdotool key --window "$window" Escape 2>/dev/null
+wait_for 60 bash -c "! xdotool search --onlyvisible --name '^(Deinstalator Tovik|Installer Language)' >/dev/null 2>&1" || true
+
 echo "== silent uninstall"
 wine "$program_files/Uninstall.exe" /S
 wineserver -w
 left_over() { [ ! -e "$program_files" ] || [ -z "$(find "$program_files" -type f)" ]; }
 check "no program file left" wait_for 60 left_over
-check "Start-menu entries gone" test ! -e "$start_menu/Tovik.lnk" -a ! -e "$start_menu/Tovik Display.lnk"
+check "Start-menu entries gone" test ! -e "$start_menu/Tovik.lnk" -a ! -e "$start_menu/Tovik Display.lnk" -a ! -e "$start_menu/Odinstaluj.lnk"
 check "Apps and features entry gone" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
+check "no empty vendor key left" bash -c "! wine reg query 'HKLM\Software\Tovik' >/dev/null 2>&1"
 check "settings in HKCU kept" test "$(settings_count)" = 27
 
 [ "$failures" -eq 0 ]

@@ -33,6 +33,8 @@ wine_env_end() {
 
 wine_env_begin() {
   wine_work=$(mktemp -d)
+  # Not the prefix of a caller (the Windows stage runs the installer's script in its own).
+  unset WINEPREFIX
   trap wine_env_end EXIT
 }
 

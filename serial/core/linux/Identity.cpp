@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace serial {
@@ -34,6 +35,28 @@ NodeStamp Stamp(const struct stat& st) {
 }
 
 }  // namespace
+
+bool IsControllingTerminal(uint64_t rdev, const std::string& procRoot) {
+  // tty_nr in /proc/PID/stat is the device number in the kernel's own encoding.
+  const unsigned maj = major(dev_t(rdev)), min = minor(dev_t(rdev));
+  const long long wanted = (min & 0xffu) | (maj << 8) | ((min & ~0xffu) << 12);
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(procRoot, ec)) {
+    const std::string pid = e.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    // After the command's name, which may hold anything: state, ppid, pgrp, session, tty_nr.
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    long long ppid = 0, pgrp = 0, session = 0, tty = 0;
+    if ((fields >> state >> ppid >> pgrp >> session >> tty) && tty == wanted) return true;
+  }
+  return false;
+}
 
 std::string UserName(uint32_t uid) {
   std::vector<char> buf(16384);
@@ -109,6 +132,7 @@ DeviceId ReadDeviceId(const std::string& path, const std::string& sysRoot) {
       break;
     case TtyDriverKind::kPtySlave:
       id.kind = DeviceId::Kind::kPty;
+      id.sessionTerminal = IsControllingTerminal(id.number);
       break;
     case TtyDriverKind::kSerial:
       id.kind = ReadUsbPort(sysRoot, TtyName(sysRoot, maj, min), id.usb) ? DeviceId::Kind::kUsb

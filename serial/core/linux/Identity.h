@@ -29,6 +29,11 @@ bool ReadUsbPort(const std::string& sysRoot, const std::string& ttyName, UsbPort
 // The name under devRoot of the tty that is that adapter port now; empty when none is.
 std::string FindUsbPort(const std::string& sysRoot, const std::string& devRoot, const UsbPort& usb);
 
+// Whether the tty of device number rdev is some process's controlling terminal, as the processes
+// under procRoot tell it (a tty's session is told only to its own processes, so it is asked of
+// them).
+bool IsControllingTerminal(uint64_t rdev, const std::string& procRoot = "/proc");
+
 // What path leads to now; kind kAbsent when nothing (or a dangling link) is there.
 DeviceId ReadDeviceId(const std::string& path, const std::string& sysRoot = "/sys");
 

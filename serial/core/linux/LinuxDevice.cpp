@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -145,7 +146,9 @@ void FolderRefused(const std::string& path, OpenFailure& why) {
 
 class LinuxDevice : public Device {
  public:
-  LinuxDevice(int fd, int wake) : fd_(fd), wake_(wake) { haveCounts_ = ReadCounts(counts_); }
+  LinuxDevice(int fd, int wake, bool pty) : fd_(fd), wake_(wake), pty_(pty) {
+    haveCounts_ = ReadCounts(counts_);
+  }
 
   ~LinuxDevice() override {
     ioctl(fd_, TIOCNXCL);
@@ -160,6 +163,13 @@ class LinuxDevice : public Device {
   }
 
   Refused CannotDo(const LineSettings& s) const override { return LinuxCannotDo(s); }
+
+  // The kernel's pty keeps its own frame (8 bits, no parity) whatever it is asked.
+  bool ReportLine(LineReport& r) override {
+    if (!tty::ReadTermios2(fd_, r)) return false;
+    r.noFraming = pty_;
+    return true;
+  }
 
   // A pty has no modem lines (ENOTTY): not a failure of the port.
   bool SetDTR(bool on) override { return ModemBit(TIOCM_DTR, on); }
@@ -260,6 +270,7 @@ class LinuxDevice : public Device {
 
   int fd_;
   int wake_;
+  bool pty_;
   // Its replacement is set from the GUI thread; the rest is the worker's, or the purging
   // last holder's.
   ParityMarkDecoder decoder_;
@@ -314,6 +325,12 @@ class LinuxDeviceFactory : public DeviceFactory {
         opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino ||
         uint64_t(opened.st_ino) != found.node.ino)
       return fail(OpenFault::kNoDevice, 0);
+    // A pty may have become a terminal in use since it was looked at: asked again with the
+    // descriptor open and nothing of the line changed yet, it is left untouched when refused.
+    if (accept && found.kind == DeviceId::Kind::kPty) {
+      found.sessionTerminal = IsControllingTerminal(uint64_t(opened.st_rdev));
+      if (!accept(found)) return fail(OpenFault::kOtherDevice, 0);
+    }
     // Another holds it exclusively (root passes that at the open): never take it, and never
     // clear its flag.
     int exclusive = 0;
@@ -337,7 +354,7 @@ class LinuxDeviceFactory : public DeviceFactory {
       ioctl(fd, TIOCNXCL);
       return fail(OpenFault::kOther, e);
     }
-    return std::make_unique<LinuxDevice>(fd, wake);
+    return std::make_unique<LinuxDevice>(fd, wake, found.kind == DeviceId::Kind::kPty);
   }
 
   bool Present(const std::string& portName) override {
@@ -347,6 +364,13 @@ class LinuxDeviceFactory : public DeviceFactory {
 
   DeviceId Identify(const std::string& portName) override {
     return ReadDeviceId(PortDevicePath(portName));
+  }
+
+  // File times come from the coarse clock.
+  int64_t NodeTimeNs() override {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
   }
 
   std::string FindMoved(const DeviceId& id) override {

@@ -78,6 +78,34 @@ bool ApplyTermios2(int fd, const LineSettings& s) {
   return ioctl(fd, TCSETS2, &t) == 0;
 }
 
+bool ReadTermios2(int fd, LineReport& out) {
+  struct termios2 t {};
+  if (ioctl(fd, TCGETS2, &t) != 0) return false;
+  out.baudRate = t.c_ospeed;
+  switch (t.c_cflag & CSIZE) {
+    case CS5:
+      out.dataBits = 5;
+      break;
+    case CS6:
+      out.dataBits = 6;
+      break;
+    case CS7:
+      out.dataBits = 7;
+      break;
+    default:
+      out.dataBits = 8;
+      break;
+  }
+  if (!(t.c_cflag & PARENB))
+    out.parityType = Parity::kNone;
+  else if (t.c_cflag & CMSPAR)
+    out.parityType = t.c_cflag & PARODD ? Parity::kMark : Parity::kSpace;
+  else
+    out.parityType = t.c_cflag & PARODD ? Parity::kOdd : Parity::kEven;
+  out.stopBits = t.c_cflag & CSTOPB ? StopBits::kTwo : StopBits::kOne;
+  return true;
+}
+
 bool SetRawMode(int fd) {
   struct termios2 t {};
   if (ioctl(fd, TCGETS2, &t) != 0) return false;

@@ -8,6 +8,8 @@ namespace serial::tty {
 
 // Raw binary line as s describes it; s is already known to be one Linux can do.
 bool ApplyTermios2(int fd, const LineSettings& s);
+// What the driver reports the line carries now: rate, size, parity and stop bits.
+bool ReadTermios2(int fd, LineReport& out);
 // Raw binary line that ignores the modem-status lines (so a missing carrier neither blocks nor
 // hangs up), keeping its speed, size, parity and flow: what every open starts from, so that a
 // refused request never leaves a cooked line.

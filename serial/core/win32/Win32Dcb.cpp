@@ -46,4 +46,13 @@ void FillDcb(DCB& dcb, const LineSettings& s, bool dtr, bool rts) {
   dcb.EvtChar = s.eventChar;
 }
 
+LineReport ReportFromDcb(const DCB& dcb) {
+  LineReport r;
+  r.baudRate = dcb.BaudRate;
+  r.dataBits = dcb.ByteSize;
+  r.parityType = Parity(dcb.Parity);
+  r.stopBits = StopBits(dcb.StopBits);
+  return r;
+}
+
 }  // namespace serial::win32

@@ -12,4 +12,8 @@ namespace serial::win32 {
 // does not set keep what dcb held (the driver's own).
 void FillDcb(DCB& dcb, const LineSettings& s, bool dtr, bool rts);
 
+// What the driver reports in dcb (read back with GetCommState): rate, byte size, parity and
+// stop bits.
+LineReport ReportFromDcb(const DCB& dcb);
+
 }  // namespace serial::win32

@@ -97,6 +97,14 @@ class Win32Device : public Device {
     return true;
   }
 
+  bool ReportLine(LineReport& r) override {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(h_, &dcb)) return false;
+    r = win32::ReportFromDcb(dcb);
+    return true;
+  }
+
   // A port without modem lines refuses these; the port stays open.
   bool SetDTR(bool on) override {
     dtr_ = on;
