@@ -159,6 +159,25 @@ std::string FailureWords(const OpenFailure& f) {
   return {};
 }
 
+namespace {
+
+// A refused part as the request holds it, named by the table of its codes: the number as the
+// settings dialog's item writes it (a comma in 1,5).
+std::string StopBitsWords(StopBits code) {
+  const StopBitsName* name = NameOf(kStopBitsNames, code);
+  if (!name) return "bity stopu o kodzie " + Number(int(code));
+  const std::string number(name->item.substr(0, name->item.find(' ')));
+  if (number.find(',') != std::string::npos) return number + " bitu stopu";
+  return number + (number == "1" ? " bit stopu" : " bity stopu");
+}
+
+std::string FlowWords(Flow code) {
+  const FlowName* name = NameOf(kFlowNames, code);
+  return "sterowanie przepływem "_cp1250 + (name ? std::string(name->item) : Number(code.Bits()));
+}
+
+}  // namespace
+
 std::string RefusalWords(const TSerialPort& port, Refused refused) {
   std::string parts;
   auto name = [&](Refused part, const std::string& words) {
@@ -166,9 +185,8 @@ std::string RefusalWords(const TSerialPort& port, Refused refused) {
     parts += (parts.empty() ? "" : ", ") + words;
   };
   name(Refused::kDataBits, Number(port.DataBits()) + " bity danych");
-  name(Refused::kStopBits, "1,5 bitu stopu");
-  name(Refused::kFlow,
-       "sterowanie przepływem "_cp1250 + std::string(NameOf(kFlowNames, Flow::kDsrDtr)->item));
+  name(Refused::kStopBits, StopBitsWords(port.StopBits()));
+  name(Refused::kFlow, FlowWords(port.FlowControl()));
   name(Refused::kBaudRate, "prędkość "_cp1250 + Number(port.BaudRate()));
   std::string out;
   if (!parts.empty())
@@ -365,6 +383,10 @@ std::string NotSentWords(SendBlock block) {
       return " - NIE WYSŁANE: poprzednie wysyłanie trwa"_cp1250;
   }
   return {};
+}
+
+std::string PortListUnreadableWords(long code) {
+  return "Nie można odczytać listy portów z rejestru (kod "_cp1250 + Number(code) + ")";
 }
 
 }  // namespace serial

@@ -53,4 +53,8 @@ std::string BreakWords(uint32_t ms);
 // Why a control line's switch is off while the flow control drives that line.
 std::string OwnedByFlowWords(ControlLine line);
 
+// Why the list of ports is empty: the system's list could not be read (code: the registry's
+// error).
+std::string PortListUnreadableWords(long code);
+
 }  // namespace serial

@@ -46,8 +46,8 @@ struct OpenFailure {
 enum class Refused : uint8_t {
   kNone = 0,
   kDataBits = 1,   // a data-bit count the system cannot put on the wire
-  kStopBits = 2,   // one and a half stop bits
-  kFlow = 4,       // DSR-DTR handshake
+  kStopBits = 2,   // a stop-bit setting it cannot put there
+  kFlow = 4,       // a handshake it cannot do
   kBaudRate = 8,   // a rate of 0
   kByDriver = 16,  // the driver refused the request as a whole
 };

@@ -10,8 +10,8 @@
 #include "monitor/Terminal.h"
 #include "serial/ControlLinesPanel.h"
 #include "serial/SerialBasic.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/ModalCloser.h"
-#include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
 #include "tests/support/qt/Waits.h"
 
@@ -23,8 +23,8 @@
 #include <QSettings>
 #include <QtTest>
 
+using support::qt::FarEnd;
 using support::qt::ModalCloser;
-using support::qt::PtyLine;
 
 namespace {
 
@@ -147,7 +147,7 @@ class TestMainWindow : public QObject {
  private:
   void waitForTick();
   void clickSend();
-  bool usePty(PtyLine& pty);
+  bool usePty(FarEnd& pty);
 };
 
 void TestMainWindow::init() {
@@ -191,7 +191,7 @@ void TestMainWindow::clickSend() {
   waitForTick();
 }
 
-bool TestMainWindow::usePty(PtyLine& pty) {
+bool TestMainWindow::usePty(FarEnd& pty) {
   if (!pty.ok()) return false;
   Form1->SerialPort1->SetActive(false);
   Form1->SerialPort1->SetCommPort(pty.path().toStdString());
@@ -261,7 +261,7 @@ void TestMainWindow::dataFieldNotSelectedByTab() {
 }
 
 void TestMainWindow::sendDefaultFrame() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   clickSend();
   QCOMPARE(LineCount(), size_t(2));
@@ -684,7 +684,7 @@ void TestMainWindow::emptyDataIgnored() {
 }
 
 void TestMainWindow::polishLetterIsOneByte() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   const QList<QCheckBox*> enables = {Form1->Cstart, Form1->Cadres, Form1->Chkropka, Form1->Catr,
                                      Form1->Ckoniec};
@@ -717,7 +717,7 @@ void TestMainWindow::dataEmptiedBeforeTick() {
 }
 
 void TestMainWindow::receivedCluster() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   QByteArray bytes;
   for (int i = 0; i < 40; ++i) bytes.append(char(i * 7));
@@ -732,7 +732,7 @@ void TestMainWindow::receivedCluster() {
 
 // The operator may leave "Za dlugi ciąg danych!" open: what arrives meanwhile is shown at once.
 void TestMainWindow::clusterShowsWhileAMessageBoxIsOpen() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   Form1->SerialPort1->SetRTOExtraDelayTime(20);
   size_t linesWhileOpen = 0;
@@ -913,7 +913,7 @@ void TestMainWindow::portStatusLine() {
   QFETCH(int, stopBits);
   QFETCH(int, flow);
   QFETCH(QString, settingsAndState);
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   TSerialPort& port = *Form1->SerialPort1;
   port.SetActive(open);
@@ -984,7 +984,7 @@ void TestMainWindow::sendThatCannotLeaveSaysWhy() {
   QVERIFY2(Line(0).startsWith("Wyslane [1]     Czas:  "), Line(0).constData());
   QVERIFY2(Line(0).endsWith(" - NIE WYSŁANE: port zamknięty"_cp1250), Line(0).constData());
   QCOMPARE(Line(1), kDefaultDump);
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   clickSend();
   QCOMPARE(Line(0).size(), 31);  // it leaves: the header as ever
@@ -1027,7 +1027,7 @@ void TestMainWindow::refusedSettingNamed() {
   QFETCH(int, stopBits);
   QFETCH(int, flow);
   QFETCH(QString, named);
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   TSerialPort& port = *Form1->SerialPort1;
   qsizetype boxes = 0;  // none: refusals are told on the lines, not in boxes
@@ -1098,7 +1098,7 @@ void TestMainWindow::settingsDialog() {
 }
 
 void TestMainWindow::settingsSurviveARun() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   // Saved by a link's name where there is one: a bare pty number is not opened at the next start.
   QTemporaryDir links;
@@ -1223,7 +1223,7 @@ void TestMainWindow::breakLengthRefusedAsTyped() {
 }
 
 void TestMainWindow::controlLinesOnAPty() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   TSerialPort& port = *Form1->SerialPort1;
   ControlLinesPanel* row = Form1->ControlLines;

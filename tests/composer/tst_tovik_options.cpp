@@ -13,12 +13,12 @@
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/ModalCloser.h"
-#include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
 
+using support::qt::FarEnd;
 using support::qt::ModalCloser;
-using support::qt::PtyLine;
 
 class TestTovikOptions : public QObject {
   Q_OBJECT
@@ -211,7 +211,7 @@ class TestTovikOptions : public QObject {
 
   // --port opens the port for this run; the saved port stays unless the dialog chose one.
   void portForThisRun() {
-    PtyLine pty;
+    FarEnd pty;
     QVERIFY(pty.ok());
     const std::string path = pty.path().toStdString();
     CreateWindows();

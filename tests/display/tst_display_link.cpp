@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <memory>
 
-#include "display/OwnLine.h"
+#include "display/linux/OwnLine.h"
 #include "tests/support/PtyPair.h"
 
 using display::FindLinkFolder;

@@ -22,6 +22,7 @@
 
 #include "serial/core/Device.h"
 #include "serial/core/LineCodes.h"
+#include "serial/core/LineErrors.h"
 #include "serial/core/ParityMarks.h"
 #include "serial/core/PortName.h"
 #include "serial/core/linux/Identity.h"

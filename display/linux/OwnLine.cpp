@@ -1,4 +1,4 @@
-#include "display/OwnLine.h"
+#include "display/linux/OwnLine.h"
 
 #include <fcntl.h>
 #include <pty.h>

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "MainWindowCases.h"
 #include "serial/core/LineCodes.h"
+#include "tests/composer/MainWindowCases.h"
 
 namespace cases {
 
