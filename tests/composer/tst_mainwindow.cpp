@@ -1194,7 +1194,7 @@ void TestMainWindow::breakLengthRefusedAsTyped_data() {
 void TestMainWindow::breakLengthRefusedAsTyped() {
   QFETCH(QString, typed);
   QFETCH(bool, good);
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   ControlLinesPanel* row = Form1->ControlLines;
   const QString designedTip = row->BreakLength->toolTip();
