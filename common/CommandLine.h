@@ -1,6 +1,8 @@
 // Reading a program's arguments: "--name value" or "--name=value", options only.
 #pragma once
 
+#include "common/HexDigits.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,18 +47,37 @@ class CommandLine {
   std::optional<std::string> inlineValue_;
 };
 
+// An argument as a message shows it: a control character would split the line or reach the
+// terminal as a command, so it is written \xNN, and a backslash \\.
+inline std::string ShownArgument(const std::string& arg) {
+  std::string out;
+  for (const char c : arg) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\')
+      out += "\\\\";
+    else if (u < 0x20 || u == 0x7F)
+      out += "\\x" + HexByteText(u);
+    else
+      out += c;
+  }
+  return out;
+}
+
 // What is wrong with a command line, in the programs' words (UTF-8).
 inline std::string UnknownOption(const std::string& name) {
-  return "nieznana opcja \"" + name + "\" (lista opcji: --help)";
+  return "nieznana opcja \"" + ShownArgument(name) + "\" (lista opcji: --help)";
 }
 inline std::string MissingValue(const std::string& name) {
   return "opcja " + name + " wymaga wartości";
+}
+inline std::string BlankValue(const std::string& name) {
+  return "opcja " + name + " ma pustą wartość";
 }
 inline std::string NoValueTaken(const std::string& name) {
   return "opcja " + name + " nie przyjmuje wartości";
 }
 inline std::string BadValue(const std::string& name, const std::string& value) {
-  return "zła wartość opcji " + name + ": \"" + value + "\" (lista opcji: --help)";
+  return "zła wartość opcji " + name + ": \"" + ShownArgument(value) + "\" (lista opcji: --help)";
 }
 
 // argv without the program's name.

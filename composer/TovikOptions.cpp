@@ -53,7 +53,7 @@ TovikOptions ParseTovikOptions(const std::vector<std::string>& args) {
     } else if (name == "--port") {
       const std::optional<std::string> value = line.Value();
       if (!value || !serial::UsablePortName(*value)) {
-        options.error = MissingValue(name);
+        options.error = value ? BlankValue(name) : MissingValue(name);
         return options;
       }
       options.port = *value;

@@ -8,6 +8,7 @@
 #include "composer/Fields.h"
 #include "composer/StrToInt.h"
 #include "composer/TovikOptions.h"
+#include "composer/TerminalPlace.h"
 #include "monitor/Records.h"
 #include "protocol/Frame.h"
 #include "serial/PortWords.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -282,7 +284,26 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-  parts_.terminal.setVisible(true);
+  QWidget& terminal = parts_.terminal;
+  if (!terminal.isVisible()) PlaceTerminal();
+  terminal.setVisible(true);
+}
+
+void TForm1::PlaceTerminal() {
+  QWidget& terminal = parts_.terminal;
+  // Where the operator has put it, it opens again.
+  if (terminalPlaced_ && terminal.pos() != *terminalPlaced_) terminalMoved_ = true;
+  if (terminalMoved_) return;
+  const QRect main = frameGeometry();
+  QSize size = terminal.frameGeometry().size();
+  // Never shown yet, it has no frame: the main window's stands in for it.
+  if (size == terminal.size()) size += main.size() - this->size();
+  const QRect available = screen()->availableGeometry();
+  const ScreenPoint place =
+      TerminalPlace({main.x(), main.y(), main.width(), main.height()}, size.width(), size.height(),
+                    {available.x(), available.y(), available.width(), available.height()});
+  terminal.move(place.x, place.y);
+  terminalPlaced_ = terminal.pos();
 }
 
 void TForm1::Button3Click() {

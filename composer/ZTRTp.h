@@ -109,6 +109,7 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   void EndWithRepeat();
   void ShowRepeatState();
   void ShowPortStatus();
+  void PlaceTerminal();
 
   TForm1Parts parts_;
 
@@ -119,4 +120,7 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   // operator chose a port in the dialog.
   std::optional<std::string> savedPort_;
   bool ended_ = false;
+  // Where the terminal was last put, until the operator moves it.
+  std::optional<QPoint> terminalPlaced_;
+  bool terminalMoved_ = false;
 };

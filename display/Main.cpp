@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "common/CommandLine.h"
+#include "common/ErrnoWords.h"
 #include "common/ErrorBox.h"
 #include "common/ParentConsole.h"
 #include "display/ByteSource.h"
 #include "display/DisplayWindow.h"
+#include "display/FrameLog.h"
 #include "display/Options.h"
 #include "display/Quit.h"
 #include "display/Session.h"
@@ -46,8 +48,8 @@ int main(int argc, char* argv[]) {
           app->exit(0);
           return;
         }
-        WriteText(stderr, std::string("tovik-display: standardowe wyjście: ") +
-                              std::strerror(error) + "\n");
+        WriteText(stderr, "tovik-display: standardowe wyjście: " +
+                              display::DataText(ErrnoWords(error)) + "\n");
         app->exit(1);
       },
       Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "display/Session.h"
 
 #include <QTime>
+#include <algorithm>
 #include <cerrno>
 
 #include "common/ParentConsole.h"
@@ -16,8 +17,11 @@ Session::Session(const protocol::ExpectedFormat& format, std::FILE* print, QObje
     Handle(frames_);
   });
   repeatsDue_.setSingleShot(true);
-  repeatsDue_.setInterval(1000);
-  connect(&repeatsDue_, &QTimer::timeout, this, &Session::TellRepeats);
+  connect(&repeatsDue_, &QTimer::timeout, this, [this] {
+    if (std::optional<RepeatLines::Told> sum = repeats_.Due(clock_.elapsed()))
+      Tell(std::move(*sum));
+    ArmRepeats();
+  });
 }
 
 Session::~Session() {
@@ -31,7 +35,7 @@ void Session::Feed(std::string_view bytes) {
 
 void Session::SetFormat(const protocol::ExpectedFormat& format) {
   TellRepeats();
-  repeatedText_.clear();
+  repeats_.Forget();
   // Another chain shows nothing yet.
   if (format.address != Format().address || format.chain != Format().chain) {
     chainTaken_.assign(std::size_t(format.chain), std::nullopt);
@@ -50,15 +54,24 @@ void Session::Print(const std::string& line) {
 }
 
 void Session::TellRepeats() {
-  repeatsDue_.stop();
-  if (!repeats_) return;
-  Tell(repeatedTime_, std::move(repeated_), repeats_);
-  repeats_ = 0;
+  if (std::optional<RepeatLines::Told> sum = repeats_.Due(clock_.elapsed(), true))
+    Tell(std::move(*sum));
+  ArmRepeats();
 }
 
-void Session::Tell(const std::string& time, protocol::ReadFrame frame, std::size_t times) {
-  if (print_) Print(PrintLine(frame, frame.Taken() ? FaceFor(frame) : Face{}, times));
-  log_.Add(time, std::move(frame), times);
+void Session::ArmRepeats() {
+  const std::optional<int64_t> due = repeats_.DueAt();
+  if (!due) {
+    repeatsDue_.stop();
+    return;
+  }
+  repeatsDue_.start(int(std::max<int64_t>(0, *due - clock_.elapsed())) + 1);
+}
+
+void Session::Tell(RepeatLines::Told told) {
+  const protocol::ReadFrame& frame = told.frame;
+  if (print_) Print(PrintLine(frame, frame.Taken() ? FaceFor(frame) : Face{}, told.times));
+  log_.Add(told.time, std::move(told.frame), told.times);
 }
 
 Face Session::CurrentFace() const {
@@ -97,23 +110,14 @@ void Session::Handle(std::vector<protocol::ReadFrame>& frames) {
         ++faceVersion_;
         ShowOnChain(frame);
         ++answers;
-        TellRepeats();
-        repeatedText_.clear();
       } else {
         ++rejected_;
-        std::string text = protocol::RejectionText(frame);
-        if (text == repeatedText_) {
-          repeated_ = std::move(frame);
-          repeatedTime_ = time;
-          if (!repeats_++) repeatsDue_.start();
-          continue;
-        }
-        TellRepeats();
-        repeatedText_ = std::move(text);
       }
-      Tell(time, std::move(frame), 1);
+      for (RepeatLines::Told& told : repeats_.Ended(std::move(frame), time, clock_.elapsed()))
+        Tell(std::move(told));
     }
     frames.clear();
+    ArmRepeats();
     // In one write: a port drops a send made while its last one is under way.
     if (answering_ && write_ && answers) write_(std::string(answers, '\x06'));
   }

@@ -15,6 +15,7 @@
 
 #include "display/Face.h"
 #include "display/FrameLog.h"
+#include "display/RepeatLines.h"
 #include "protocol/FrameReader.h"
 
 namespace display {
@@ -61,8 +62,9 @@ class Session : public QObject {
  private:
   void Handle(std::vector<protocol::ReadFrame>& frames);
   void ShowOnChain(const protocol::ReadFrame& frame);
-  void Tell(const std::string& time, protocol::ReadFrame frame, std::size_t times);
+  void Tell(RepeatLines::Told told);
   void ArmExpiry();
+  void ArmRepeats();
 
   protocol::FrameReader reader_;
   std::FILE* print_;
@@ -77,11 +79,7 @@ class Session : public QObject {
   std::size_t taken_ = 0;
   std::size_t rejected_ = 0;
   std::vector<protocol::ReadFrame> frames_;
-  // The rejection last told, and the ones like it since, not told yet.
-  std::string repeatedText_;
-  protocol::ReadFrame repeated_;
-  std::string repeatedTime_;
-  std::size_t repeats_ = 0;
+  RepeatLines repeats_;
   QTimer repeatsDue_;
 };
 

@@ -19,7 +19,7 @@ std::string PortLine(const std::tm& moment, std::string_view text, int ms = -1);
 // A line of a display test run, shaped as a port line: "    Test dd.mm.yy hh:mm:ss : text".
 std::string TestLine(const std::tm& moment, std::string_view text, int ms = -1);
 
-// The local date and time, read once for each header (LocalTimePosix.cpp or LocalTimeWin32.cpp,
+// The local date and time, read once for each header (linux/LocalTime.cpp or win32/LocalTime.cpp,
 // as the build picks).
 std::tm LocalNow();
 

@@ -14,9 +14,6 @@
 #include "ui_Terminal.h"
 
 namespace {
-// uic sizes a top-level form but does not place it.
-constexpr QPoint kDesignedPlace(111, 385);
-
 // The folder last used, in a group apart from the port's saved values.
 const char kFolderKey[] = "ZapisSesji/Folder";
 
@@ -43,7 +40,6 @@ TFterminal::TFterminal(QWidget* parent)
   Terminal = ui_->Terminal;
   records_ = std::make_unique<SessionRecords>(Terminal->Lines());
   records_->OnFileStopped = [this](std::string_view words) { FileStopped(words); };
-  move(kDesignedPlace);
   Terminal->FitLinesToWidth();
 
   LogAction = new QAction(QStringLiteral("Zapis do pliku..."), this);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "serial/LampPulses.h"
 #include "serial/ModemTally.h"
 #include "serial/core/PortState.h"
 #include "ui_ControlLinesPanel.h"
@@ -34,14 +35,18 @@ class ControlLinesPanel : public QWidget, public Ui::ControlLinesPanel {
   void RtsSwitchClick();
   void BreakBtnClick();
   void Switch(serial::ControlLine line, bool on);
+  void ShowBreakLength(bool open);
   void ShowLamps();
-  void FlushChanges();
+  void WriteChanges(bool portEnded);
 
   TSerialPort* port_ = nullptr;
   std::function<void(const std::string&)> portLine_;
   std::array<QLabel*, serial::kModemLineCount> lamps_{};
-  // A pulse seen between two looks keeps its lamp lit until then (ms since the epoch).
-  std::array<qint64, serial::kModemLineCount> litUntil_{};
+  // The status lines as the port's last look found them.
+  serial::ModemStatus modem_;
+  serial::LampPulses pulses_;
+  // The designed tooltips, while the length is good.
+  QString lengthTip_, breakTip_;
   QTimer* unlight_;
   QTimer* summing_;
   serial::ModemTally tally_;

@@ -16,6 +16,17 @@ bool ModemTally::Pending() const {
   return false;
 }
 
+std::vector<std::string> ModemTally::Due(int64_t nowMs, bool portEnded) {
+  if (!Pending() || (!portEnded && lastOut_ && nowMs < *lastOut_ + kSummingMs)) return {};
+  lastOut_ = nowMs;
+  return Flush();
+}
+
+std::optional<int64_t> ModemTally::DueAt() const {
+  if (!Pending()) return std::nullopt;
+  return lastOut_ ? *lastOut_ + kSummingMs : 0;
+}
+
 std::vector<std::string> ModemTally::Flush() {
   std::vector<std::string> lines;
   for (size_t i = 0; i < kModemLineCount; ++i) {

@@ -1,5 +1,6 @@
 #include "serial/PortWords.h"
 
+#include "common/Cp1250Literal.h"
 #include "serial/PortWordsSystem.h"
 #include "serial/core/CarriedLine.h"
 #include "serial/core/Device.h"
@@ -24,19 +25,18 @@ std::string AsGiven(const std::string& portName, const std::string& path) {
 // What the port waits for while another device holds its name.
 std::string OtherDeviceWords(const TSerialPort& port) {
   if (port.OtherDevice().kind == DeviceId::Kind::kAbsent) return {};
-  return "; na " + port.CommPort() +
-         " jest teraz inne urzadzenie: " + DeviceWords(port.OtherDevice()) + "; czekam na " +
-         DeviceWords(port.RecordedDevice());
+  return "; na " + port.CommPort() + " jest teraz inne urządzenie: "_cp1250 +
+         DeviceWords(port.OtherDevice()) + "; czekam na " + DeviceWords(port.RecordedDevice());
 }
 
 constexpr const char* kPtyGone =
-    "numer pseudoterminala nie wraca, dostanie go kolejny program; zamiast niego podaj nazwe "
-    "dowiazania (socat pty,link=NAZWA albo linia tovik-display)";
+    "numer pseudoterminala nie wraca, dostanie go kolejny program; zamiast niego podaj nazwę "_cp1250
+    "dowiązania (socat pty,link=NAZWA albo linia tovik-display)"_cp1250;
 
 // What a port not opened waits for: its device, or its holder's letting go.
 std::string WaitWords(const serial::OpenFailure& why) {
-  return why.fault == serial::OpenFault::kBusy ? "; czekam, a\xBF zostanie zwolniony"
-                                               : "; czekam na urzadzenie";
+  return why.fault == serial::OpenFault::kBusy ? "; czekam, aż zostanie zwolniony"_cp1250
+                                               : "; czekam na urządzenie"_cp1250;
 }
 
 std::string StateWords(const TSerialPort& port) {
@@ -44,10 +44,10 @@ std::string StateWords(const TSerialPort& port) {
     case PortState::kOpen:
       return "otwarty";
     case PortState::kClosed:
-      return "zamkniety";
+      return "zamknięty"_cp1250;
     case PortState::kLost:
       if (!port.Watching()) return std::string("utracony; ") + kPtyGone;
-      return "utracony, czekam na powrot urzadzenia" + OtherDeviceWords(port);
+      return "utracony, czekam na powrót urządzenia"_cp1250 + OtherDeviceWords(port);
     case PortState::kNotOpened:
       return "nie otwarty: " + FailureWords(port.Failure()) +
              (port.Watching() ? WaitWords(port.Failure()) + OtherDeviceWords(port) : "");
@@ -74,7 +74,7 @@ std::string FrameText(const LineSettings& line) {
 
 std::string FlowText(Flow flowControl) {
   const FlowName* flow = NameOf(kFlowNames, flowControl);
-  if (!flow) return " przeplyw " + std::to_string(flowControl.Bits());
+  if (!flow) return " przepływ "_cp1250 + std::to_string(flowControl.Bits());
   return flow->text.empty() ? std::string() : ' ' + std::string(flow->text);
 }
 
@@ -102,14 +102,15 @@ std::string DeviceWords(const DeviceId& id) {
     case DeviceId::Kind::kAbsent:
       return "nic";
     case DeviceId::Kind::kUnknown:
-      what = "urzadzenie nieznane";
+      what = "urządzenie nieznane"_cp1250;
       break;
     case DeviceId::Kind::kPty:
       what = "pseudoterminal " + id.path;
       break;
     case DeviceId::Kind::kUsb:
       what = "adapter USB " + id.usb.vendor + ":" + id.usb.product +
-             (id.usb.serial.empty() ? " w gniezdzie " + id.usb.hubPath : " nr " + id.usb.serial) +
+             (id.usb.serial.empty() ? " w gnieździe "_cp1250 + id.usb.hubPath
+                                    : " nr " + id.usb.serial) +
              ", interfejs " + id.usb.interfaceNumber +
              (id.usb.portNumber.empty() ? "" : ", port " + id.usb.portNumber) + " (" + id.path +
              ")";
@@ -121,7 +122,7 @@ std::string DeviceWords(const DeviceId& id) {
       what = id.path + " (nie linia szeregowa)";
       break;
   }
-  return id.link ? "dowiazanie uzytkownika " + id.linkOwnerName + " -> " + what : what;
+  return id.link ? "dowiązanie użytkownika "_cp1250 + id.linkOwnerName + " -> " + what : what;
 }
 
 std::string FailureWords(const OpenFailure& f) {
@@ -131,32 +132,51 @@ std::string FailureWords(const OpenFailure& f) {
     case OpenFault::kNoDevice:
       return NoDeviceWords(f.path);
     case OpenFault::kPermission:
-      return "brak dostepu do " +
+      return "brak dostępu do "_cp1250 +
              (f.folder.empty() ? f.path : "folderu " + f.folder + " na drodze do " + f.path) +
-             " (wlasciciel " + f.owner + ", grupa " + f.group + "); " +
+             " (właściciel "_cp1250 + f.owner + ", grupa " + f.group + "); " +
              (f.groupMayUse
-                  ? "dostep daje przynaleznosc do grupy " + f.group + " (sudo adduser uzytkownik " +
-                        f.group + ", potem ponowne logowanie)"
-              : f.folder.empty() ? "otworzyc go moze tylko jego wlasciciel " + f.owner
-                                 : "wejsc do niego moze tylko jego wlasciciel " + f.owner);
+                  ? "dostęp daje przynależność do grupy "_cp1250 + f.group +
+                        " (sudo adduser użytkownik "_cp1250 + f.group + ", potem ponowne logowanie)"
+              : f.folder.empty() ? "otworzyć go może tylko jego właściciel "_cp1250 + f.owner
+                                 : "wejść do niego może tylko jego właściciel "_cp1250 + f.owner);
     case OpenFault::kBusy:
-      return f.holder.empty()
-                 ? "port zajety przez inny program"
-                 : "port zajety przez program " + f.holder + " (PID " + Number(f.holderPid) + ")";
+      return f.holder.empty() ? "port zajęty przez inny program"_cp1250
+                              : "port zajęty przez program "_cp1250 + f.holder + " (PID " +
+                                    Number(f.holderPid) + ")";
     case OpenFault::kDeniedOrBusy:
-      return "port zajety przez inny program lub brak do niego dostepu";
+      return "port zajęty przez inny program lub brak do niego dostępu"_cp1250;
     case OpenFault::kNotSerial:
-      return DeviceWords(f.path) + " nie jest linia szeregowa";
+      return DeviceWords(f.path) + " nie jest linią szeregową"_cp1250;
     case OpenFault::kOtherDevice:
-      return "na " + f.path + " jest inne urzadzenie";
+      return "na " + f.path + " jest inne urządzenie"_cp1250;
     case OpenFault::kPtyNumber:
-      return "numer pseudoterminala z zapisanych ustawien nie jest otwierany przy starcie (nalezy "
-             "juz pewnie do innego programu); otworzy go --port albo \"OK\" w ustawieniach";
+      return "numer pseudoterminala z zapisanych ustawień nie jest otwierany przy starcie (należy "_cp1250
+             "już pewnie do innego programu); otworzy go --port albo \"OK\" w ustawieniach"_cp1250;
     case OpenFault::kOther:
-      return "blad otwarcia " + DeviceWords(f.path) + " (kod " + Number(f.code) + ")";
+      return "błąd otwarcia "_cp1250 + DeviceWords(f.path) + ": " + SystemErrorWords(f.code);
   }
   return {};
 }
+
+namespace {
+
+// A refused part as the request holds it, named by the table of its codes: the number as the
+// settings dialog's item writes it (a comma in 1,5).
+std::string StopBitsWords(StopBits code) {
+  const StopBitsName* name = NameOf(kStopBitsNames, code);
+  if (!name) return "bity stopu o kodzie " + Number(int(code));
+  const std::string number(name->item.substr(0, name->item.find(' ')));
+  if (number.find(',') != std::string::npos) return number + " bitu stopu";
+  return number + (number == "1" ? " bit stopu" : " bity stopu");
+}
+
+std::string FlowWords(Flow code) {
+  const FlowName* name = NameOf(kFlowNames, code);
+  return "sterowanie przepływem "_cp1250 + (name ? std::string(name->item) : Number(code.Bits()));
+}
+
+}  // namespace
 
 std::string RefusalWords(const TSerialPort& port, Refused refused) {
   std::string parts;
@@ -165,17 +185,16 @@ std::string RefusalWords(const TSerialPort& port, Refused refused) {
     parts += (parts.empty() ? "" : ", ") + words;
   };
   name(Refused::kDataBits, Number(port.DataBits()) + " bity danych");
-  name(Refused::kStopBits, "1,5 bitu stopu");
-  name(Refused::kFlow,
-       "sterowanie przeplywem " + std::string(NameOf(kFlowNames, Flow::kDsrDtr)->item));
-  name(Refused::kBaudRate, "predkosc " + Number(port.BaudRate()));
+  name(Refused::kStopBits, StopBitsWords(port.StopBits()));
+  name(Refused::kFlow, FlowWords(port.FlowControl()));
+  name(Refused::kBaudRate, "prędkość "_cp1250 + Number(port.BaudRate()));
   std::string out;
   if (!parts.empty())
     out = std::string(parts.find(", ") == std::string::npos ? "odrzucone ustawienie: "
                                                             : "odrzucone ustawienia: ") +
           parts + " (" + kSystemName + " tego nie potrafi)";
   if (Has(refused, Refused::kByDriver))
-    out += (out.empty() ? "" : "; ") + std::string("sterownik odrzucil ustawienia ") +
+    out += (out.empty() ? "" : "; ") + std::string("sterownik odrzucił ustawienia "_cp1250) +
            ShortSettings(port);
   if (out.empty()) return {};
   return out + "; linia zostaje przy poprzednich";
@@ -216,9 +235,7 @@ std::string FramingNote(const TSerialPort& port) {
   if (!port.CarriedLine() || port.Refusal() != Refused::kNone ||
       !FramingMoot(asked, port.NoFraming()))
     return {};
-  // Code page 1250: \xF3 o with acute, \x9C s with acute.
-  return "pseudoterminal nie przenosi bit\xF3w danych, parzysto\x9C"
-         "ci ani bit\xF3w stopu (" +
+  return "pseudoterminal nie przenosi bitów danych, parzystości ani bitów stopu ("_cp1250 +
          FrameText(asked) + " nie ma na nim znaczenia)";
 }
 
@@ -243,7 +260,9 @@ std::string StatusWords(const TSerialPort& port) {
   if (port.State() == PortState::kOpen) {
     for (ControlLine line : {ControlLine::kDtr, ControlLine::kRts})
       if (port.ControlRefused(line))
-        out += std::string("   |   ") + ControlLineName(line) + ": brak tej linii sterujacej";
+        out +=
+            std::string("   |   ") + ControlLineName(line) + ": brak tej linii sterującej"_cp1250;
+    if (port.BreakRefused()) out += "   |   przerwanie (break): brak na tej linii";
   }
   return out;
 }
@@ -255,40 +274,44 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
       return WithNote("otwarty " + name + " " + OpenLineSettings(port), port);
     case PortEvent::kReturned:
       if (!port.MovedTo().empty())
-        return WithNote("urzadzenie jest pod inna nazwa, otwarty " + name + " -> " +
+        return WithNote("urządzenie jest pod inną nazwą, otwarty "_cp1250 + name + " -> " +
                             AsGiven(name, port.MovedTo()) + " " + OpenLineSettings(port) +
                             " (zapisana nazwa zostaje " + name + ")",
                         port);
-      return WithNote("urzadzenie jest, otwarty " + name + " " + OpenLineSettings(port), port);
+      return WithNote("urządzenie jest, otwarty "_cp1250 + name + " " + OpenLineSettings(port),
+                      port);
     case PortEvent::kClosed:
-      return "zamkniety " + name;
+      return "zamknięty "_cp1250 + name;
     case PortEvent::kOpenFailed:
       return "nie otwarty " + name + ": " + FailureWords(e.failure) +
              (port.Watching() ? WaitWords(e.failure) : "");
     case PortEvent::kRefused:
       return RefusalWords(port, e.refused);
     case PortEvent::kAccepted:
-      return WithNote("ustawienia przyjete, linia pracuje z " + OpenLineSettings(port), port);
+      return WithNote("ustawienia przyjęte, linia pracuje z "_cp1250 + OpenLineSettings(port),
+                      port);
     case PortEvent::kCarriedOtherwise:
       return WithNote("linia pracuje z " + OpenLineSettings(port), port);
     case PortEvent::kLost:
-      if (!port.Watching()) return "utracony " + name + " (urzadzenie zniklo); " + kPtyGone;
-      return "utracony " + name + " (urzadzenie zniklo); czekam na jego powrot";
+      if (!port.Watching())
+        return "utracony " + name + " (urządzenie zniknęło); "_cp1250 + kPtyGone;
+      return "utracony " + name + " (urządzenie zniknęło); czekam na jego powrót"_cp1250;
     case PortEvent::kOtherDevice:
-      return "nie otwarty " + name +
-             ": jest na nim teraz inne urzadzenie: " + DeviceWords(e.found) + "; czekam na " +
-             DeviceWords(e.awaited);
+      return "nie otwarty " + name + ": jest na nim teraz inne urządzenie: "_cp1250 +
+             DeviceWords(e.found) + "; czekam na " + DeviceWords(e.awaited);
     case PortEvent::kWriteFailed:
-      return "wysylanie [" + Number(e.sendTag) + "] nie powiodlo sie: wyszlo " +
-             Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";
+      return "wysyłanie ["_cp1250 + Number(e.sendTag) + "] nie powiodło się: wyszło "_cp1250 +
+             Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtów"_cp1250;
     case PortEvent::kWriteTimedOut:
-      return "wysylanie [" + Number(e.sendTag) + "] przekroczylo czas: wyszlo " +
-             Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtow";
+      return "wysyłanie ["_cp1250 + Number(e.sendTag) + "] przekroczyło czas: wyszło "_cp1250 +
+             Number(int64_t(e.sent)) + " z " + Number(int64_t(e.total)) + " bajtów"_cp1250;
     case PortEvent::kControlRefused:
       return std::string(ControlLineName(e.control)) + ": " + name +
-             " nie ma tej linii sterujacej; stan zapamietany";
+             " nie ma tej linii sterującej; stan zapamiętany"_cp1250;
     case PortEvent::kBreakEnded:
       return "koniec przerwania (break) na " + name;
+    case PortEvent::kBreakRefused:
+      return "przerwanie (break): " + name + " nie przenosi przerwania; nic nie wysłano"_cp1250;
     case PortEvent::kModemChanged:
       return {};  // the lamps show it
   }
@@ -296,17 +319,17 @@ std::string EventWords(const TSerialPort& port, const PortEvent& e) {
 }
 
 std::string SaveFailedWords(const std::string& place) {
-  return "nie zapisano ustawien portu" + (place.empty() ? std::string() : " w " + place) +
-         " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
-         "zapisane wczesniej";
+  return "nie zapisano ustawień portu"_cp1250 + (place.empty() ? std::string() : " w " + place) +
+         " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostają ustawienia "_cp1250
+         "zapisane wcześniej"_cp1250;
 }
 
 std::string DamagedSettingsWords(const std::string& place, const std::string& copy) {
-  const std::string kept = copy.empty() ? "jego kopii nie uda\xB3o si\xEA zachowa\xE6"
-                                        : "jego kopia zosta\xB3\x61 zachowana jako " + copy;
-  return "plik ustawie\xF1 " + place +
-         " by\xB3 uszkodzony: wczytano z niego to, co da\xB3o si\xEA odczyta\xE6; " + kept +
-         ", przy zamkni\xEA\x63iu programu zostanie zast\xB9piony nowym";
+  const std::string kept = copy.empty() ? "jego kopii nie udało się zachować"_cp1250
+                                        : "jego kopia została zachowana jako "_cp1250 + copy;
+  return "plik ustawień "_cp1250 + place +
+         " był uszkodzony: wczytano z niego to, co dało się odczytać; "_cp1250 + kept +
+         ", przy zamknięciu programu zostanie zastąpiony nowym"_cp1250;
 }
 
 const char* ModemLineName(ModemLine line) {
@@ -321,18 +344,18 @@ const char* ControlLineName(ControlLine line) {
 std::string LampWords(ModemLine line, const ModemStatus& status) {
   const std::string name = ModemLineName(line);
   if (!status.known) return name + ": nieznany (linia nie podaje stanu, np. pseudoterminal)";
-  return name + (status.On(line) ? ": wlaczony" : ": wylaczony");
+  return name + (status.On(line) ? ": włączony"_cp1250 : ": wyłączony"_cp1250);
 }
 
 std::string ModemChangeWords(ModemLine line, uint32_t changes, bool onNow) {
   const std::string name = ModemLineName(line);
-  const char* now = onNow ? "wlaczony" : "wylaczony";
+  const char* now = onNow ? "włączony"_cp1250 : "wyłączony"_cp1250;
   if (changes == 1) return name + " " + now;
-  return name + " zmienil sie " + Number(changes) + " razy, teraz " + now;
+  return name + " zmienił się "_cp1250 + Number(changes) + " razy, teraz " + now;
 }
 
 std::string SwitchWords(ControlLine line, bool on) {
-  return std::string(ControlLineName(line)) + (on ? " wlaczony" : " wylaczony") +
+  return std::string(ControlLineName(line)) + (on ? " włączony"_cp1250 : " wyłączony"_cp1250) +
          " przez operatora";
 }
 
@@ -342,7 +365,7 @@ std::string BreakWords(uint32_t ms) {
 
 std::string OwnedByFlowWords(ControlLine line) {
   const Flow flow = line == ControlLine::kDtr ? Flow::kDsrDtr : Flow::kRtsCts;
-  return std::string(ControlLineName(line)) + " prowadzi teraz sterowanie przeplywem " +
+  return std::string(ControlLineName(line)) + " prowadzi teraz sterowanie przepływem "_cp1250 +
          std::string(NameOf(kFlowNames, flow)->text);
 }
 
@@ -351,15 +374,19 @@ std::string NotSentWords(SendBlock block) {
     case SendBlock::kNone:
       return {};
     case SendBlock::kClosed:
-      return " - NIE WYSLANE: port zamkniety";
+      return " - NIE WYSŁANE: port zamknięty"_cp1250;
     case SendBlock::kNotOpened:
-      return " - NIE WYSLANE: port nie otwarty";
+      return " - NIE WYSŁANE: port nie otwarty"_cp1250;
     case SendBlock::kLost:
-      return " - NIE WYSLANE: port utracony";
+      return " - NIE WYSŁANE: port utracony"_cp1250;
     case SendBlock::kWriting:
-      return " - NIE WYSLANE: poprzednie wysylanie trwa";
+      return " - NIE WYSŁANE: poprzednie wysyłanie trwa"_cp1250;
   }
   return {};
+}
+
+std::string PortListUnreadableWords(long code) {
+  return "Nie można odczytać listy portów z rejestru (kod "_cp1250 + Number(code) + ")";
 }
 
 }  // namespace serial

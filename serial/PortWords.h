@@ -44,13 +44,17 @@ const char* ModemLineName(ModemLine line);
 const char* ControlLineName(ControlLine line);
 // A lamp's tooltip: the line and what is known of it.
 std::string LampWords(ModemLine line, const ModemStatus& status);
-// The port line of a status line's changes since the last one: "CTS wlaczony", or a burst
-// summed ("CTS zmienil sie 40 razy, teraz wylaczony").
+// The port line of a status line's changes since the last one: "CTS włączony", or a burst
+// summed ("CTS zmienił się 40 razy, teraz wyłączony").
 std::string ModemChangeWords(ModemLine line, uint32_t changes, bool onNow);
 // The port lines of the operator's own actions.
 std::string SwitchWords(ControlLine line, bool on);
 std::string BreakWords(uint32_t ms);
 // Why a control line's switch is off while the flow control drives that line.
 std::string OwnedByFlowWords(ControlLine line);
+
+// Why the list of ports is empty: the system's list could not be read (code: the registry's
+// error).
+std::string PortListUnreadableWords(long code);
 
 }  // namespace serial

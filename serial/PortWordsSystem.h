@@ -15,4 +15,7 @@ std::string DeviceWords(const std::string& path);
 // That no device answers to that path.
 std::string NoDeviceWords(const std::string& path);
 
+// An open's system error code (errno on Linux, Windows' own codes there) in words.
+std::string SystemErrorWords(int code);
+
 }  // namespace serial

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -103,6 +104,17 @@ void TSerialBasicDLG::FormCreate() {
 void TSerialBasicDLG::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   CentreOnScreen(*this);
+}
+
+// The flags ask for no minimise button, yet some window managers (openbox) give a dialog one
+// anyway: minimised, the modal dialog would hide while it holds every other window.
+void TSerialBasicDLG::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && isModal())
+    QTimer::singleShot(0, this, [this] {
+      showNormal();
+      activateWindow();
+    });
 }
 
 void TSerialBasicDLG::PortToDialog(TSerialPort& port) {

@@ -39,6 +39,7 @@ class TSerialBasicDLG : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private slots:
   void FormCreate();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "display/ByteSource.h"
-#include "display/OwnLine.h"
+#include "display/linux/OwnLine.h"
 
 namespace display {
 

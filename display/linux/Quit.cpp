@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "display/OwnLine.h"
+#include "display/linux/OwnLine.h"
 #include "display/Quit.h"
 
 namespace display {

@@ -10,6 +10,7 @@
 
 #include "serial/core/Defaults.h"
 #include "serial/core/DeviceIdentity.h"
+#include "serial/core/LineErrors.h"
 #include "serial/core/ModemLines.h"
 #include "serial/core/PortState.h"
 
@@ -44,17 +45,6 @@ struct LineReport {
   StopBits stopBits = StopBits::kOne;
   // A pseudo-terminal: no bits on a wire, so its frame says nothing.
   bool noFraming = false;
-};
-
-// Line-error flags of a check.
-inline constexpr uint32_t kNoError = 0;
-enum : uint32_t {
-  kErrRxOver = 0x0001,
-  kErrOverrun = 0x0002,
-  kErrParity = 0x0004,
-  kErrFrame = 0x0008,
-  kErrBreak = 0x0010,
-  kErrReceiveMask = 0x001F,
 };
 
 struct LineCheck {
@@ -100,7 +90,8 @@ class Device {
   // False when the line has no such control line (a pseudo-terminal); the port stays open.
   virtual bool SetDTR(bool on) = 0;
   virtual bool SetRTS(bool on) = 0;
-  virtual void SetBreak(bool on) = 0;
+  // False when the line carries no break (a pseudo-terminal takes the request and sends none).
+  virtual bool SetBreak(bool on) = 0;
   // The status lines now; false when the driver cannot tell (a pseudo-terminal). Worker only,
   // at its line checks.
   virtual bool ReadModem(ModemReading&) { return false; }
@@ -161,22 +152,5 @@ class DeviceFactory {
 
 // The platform's real back end.
 std::unique_ptr<DeviceFactory> MakeSystemDeviceFactory();
-
-}  // namespace serial
-
-namespace serial {
-
-// A driver's running line-error counts; the flags of a check come from their change.
-struct LineErrorCounts {
-  uint64_t rxOver = 0, overrun = 0, parity = 0, frame = 0, brk = 0;
-};
-
-inline uint32_t ErrorFlagsBetween(const LineErrorCounts& before, const LineErrorCounts& after) {
-  return (after.rxOver != before.rxOver ? uint32_t(kErrRxOver) : kNoError) |
-         (after.overrun != before.overrun ? uint32_t(kErrOverrun) : kNoError) |
-         (after.parity != before.parity ? uint32_t(kErrParity) : kNoError) |
-         (after.frame != before.frame ? uint32_t(kErrFrame) : kNoError) |
-         (after.brk != before.brk ? uint32_t(kErrBreak) : kNoError);
-}
 
 }  // namespace serial

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "serial/core/Device.h"
+#include "serial/core/LineErrors.h"
 
 namespace serial {
 

@@ -46,8 +46,8 @@ struct OpenFailure {
 enum class Refused : uint8_t {
   kNone = 0,
   kDataBits = 1,   // a data-bit count the system cannot put on the wire
-  kStopBits = 2,   // one and a half stop bits
-  kFlow = 4,       // DSR-DTR handshake
+  kStopBits = 2,   // a stop-bit setting it cannot put there
+  kFlow = 4,       // a handshake it cannot do
   kBaudRate = 8,   // a rate of 0
   kByDriver = 16,  // the driver refused the request as a whole
 };
@@ -99,6 +99,7 @@ struct PortEvent {
     kModemChanged,    // modem: the status lines at the worker's look
     kControlRefused,  // control: the line has no such control line
     kBreakEnded,      // a timed break was released
+    kBreakRefused,    // the line carries no break (a pseudo-terminal)
     kOtherDevice,     // another device holds the name (found), not the one awaited
   };
   Kind kind = kOpened;

@@ -63,6 +63,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   // Set once the operator has chosen a control line's level in this run: reopening keeps it.
   bool dtrChosen = false, rtsChosen = false;
   bool controlRefused[2] = {false, false};  // by ControlLine, until the line takes a switch
+  bool breakRefused = false;                // until the line takes a break
   serial::DeviceId recorded;                // the device the port had
   serial::DeviceId other;                   // another device seen on the name while waiting
   std::string movedTo;
@@ -409,6 +410,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     EndBreak();
     modem = {};
     controlRefused[0] = controlRefused[1] = false;
+    breakRefused = false;
     device.reset();  // a worker that did not let go in time purges and closes it when it does
     if (unsent) WriteEnded(serial::PortEvent::kWriteFailed, unsentTag, 0, unsent->size());
   }
@@ -676,7 +678,11 @@ void TSerialPort::SetBREAKState(bool v) {
 }
 bool TSerialPort::SendBreak(uint32_t ms) {
   if (!d->s.active || d->s.breakState) return false;
-  d->device->SetBreak(true);
+  d->breakRefused = !d->device->SetBreak(true);
+  if (d->breakRefused) {
+    d->Raise(serial::PortEvent::kBreakRefused);
+    return false;
+  }
   d->s.breakState = true;
   {
     std::lock_guard lk(d->mu);
@@ -692,6 +698,9 @@ const serial::ModemStatus& TSerialPort::ModemLines() const {
 }
 bool TSerialPort::ControlRefused(serial::ControlLine line) const {
   return d->controlRefused[size_t(line)];
+}
+bool TSerialPort::BreakRefused() const {
+  return d->breakRefused;
 }
 uint8_t TSerialPort::ErrorNoise() const {
   return d->s.errorNoise;

@@ -126,13 +126,15 @@ class TSerialPort {
   // Holds a break for ms milliseconds of the component's clock, then releases it and raises
   // kBreakEnded; BREAKState reads true meanwhile. A send made meanwhile waits for the end, its
   // time-out counted from then. False (and nothing done) when the port is not open or a break
-  // is already held.
+  // is already held; false with kBreakRefused when the line carries no break.
   bool SendBreak(uint32_t ms);
   // The status lines at the worker's last look (it looks with its line checks), each change
   // raising kModemChanged; known is false while closed and on a line that cannot tell.
   const serial::ModemStatus& ModemLines() const;
   // Whether the open line refused the last switch of that control line.
   bool ControlRefused(serial::ControlLine line) const;
+  // Whether the open line carried no break at the last request.
+  bool BreakRefused() const;
   // 0 to 255, kept and saved for the program; the link does not use it.
   uint8_t ErrorNoise() const;
   void SetErrorNoise(uint8_t v);

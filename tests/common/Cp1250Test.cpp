@@ -2,9 +2,12 @@
 // the code page lacks.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "common/Cp1250.h"
+#include "common/Cp1250Literal.h"
+#include "common/ErrnoWords.h"
 #include "common/HexDigits.h"
 
 namespace {
@@ -72,6 +75,29 @@ TEST(Cp1250, ZeroBytesAndEmptyTextsStay) {
   EXPECT_EQ(Utf16FromCp1250(std::string("\0\xB3", 2)), std::u16string(u"\0\u0142", 2));
   EXPECT_EQ(Cp1250FromUtf16(u""), "");
   EXPECT_EQ(Utf16FromCp1250(""), u"");
+}
+
+// The texts written in the source as UTF-8 come out as the run-time conversion makes them: every
+// Polish letter, the quotes and the dashes the messages use.
+TEST(Cp1250, LiteralsMadeWhenBuiltMatchTheConversion) {
+  EXPECT_EQ(std::string("ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ „x” – ..."_cp1250),
+            Cp1250FromUtf16(u"ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ „x” – ..."));
+  EXPECT_EQ(std::string("urządzenie"_cp1250),
+            "urz\xB9"
+            "dzenie");
+  EXPECT_EQ(std::string(""_cp1250), "");
+  EXPECT_EQ(std::string("a"
+                        "ł"_cp1250),
+            "a\xB3");
+}
+
+// The system's errors in Polish, whatever the system's language; one it has no words for by
+// its number.
+TEST(Cp1250, SystemErrorsInPolish) {
+  EXPECT_EQ(ErrnoWords(ENAMETOOLONG), "za długa nazwa pliku"_cp1250);
+  EXPECT_EQ(ErrnoWords(ENOENT), "nie ma takiego pliku ani katalogu");
+  EXPECT_EQ(ErrnoWords(EACCES), "brak dostępu"_cp1250);
+  EXPECT_EQ(ErrnoWords(4095), "błąd systemu nr 4095"_cp1250);
 }
 
 }  // namespace

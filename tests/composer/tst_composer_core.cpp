@@ -1,6 +1,7 @@
 // The main window's rules without widgets: conversions and field rules.
 #include "composer/Fields.h"
 #include "composer/StrToInt.h"
+#include "composer/TerminalPlace.h"
 #include "composer/TovikOptions.h"
 
 #include <QOperatingSystemVersion>
@@ -35,6 +36,8 @@ class TestComposerCore : public QObject {
   void dataOverflow_data();
   void dataOverflow();
   void attributeBits();
+  void terminalPlace_data();
+  void terminalPlace();
   void helpNamesThisSystemsPorts_data();
   void helpNamesThisSystemsPorts();
 };
@@ -224,6 +227,45 @@ void TestComposerCore::attributeBits() {
   QCOMPARE(Bytes(AttributeLabel("")), QByteArray());
   // A short string is never written past its end.
   QCOMPARE(Bytes(WithAttributeBits("0000000", kBrightnessChar, "11")), QByteArray("0000011"));
+}
+
+Q_DECLARE_METATYPE(ScreenBox)
+
+void TestComposerCore::terminalPlace_data() {
+  QTest::addColumn<ScreenBox>("mainFrame");
+  QTest::addColumn<QSize>("terminal");
+  QTest::addColumn<ScreenBox>("available");
+  QTest::addColumn<QPoint>("place");
+  const ScreenBox main{148, 104, 647, 354};  // 637 x 321 at 153, 128, with its frame
+  const ScreenBox screen{0, 0, 1280, 1024};
+  QTest::newRow("just below the frame") << main << QSize(646, 172) << screen << QPoint(111, 458);
+  QTest::newRow("a taller main window")
+      << ScreenBox{148, 104, 647, 400} << QSize(646, 172) << screen << QPoint(111, 504);
+  QTest::newRow("up to the screen's bottom")
+      << main << QSize(646, 172) << ScreenBox{0, 0, 1024, 600} << QPoint(111, 428);
+  QTest::newRow("up to a panel at the bottom")
+      << main << QSize(646, 172) << ScreenBox{0, 0, 1280, 610} << QPoint(111, 438);
+  QTest::newRow("a taller terminal, moved up only as needed")
+      << main << QSize(646, 700) << screen << QPoint(111, 324);
+  QTest::newRow("taller than the screen: at its top")
+      << main << QSize(646, 900) << ScreenBox{0, 30, 1024, 738} << QPoint(111, 30);
+  QTest::newRow("ends exactly at the bottom")
+      << main << QSize(646, 566) << screen << QPoint(111, 458);
+  QTest::newRow("a narrow screen")
+      << main << QSize(646, 172) << ScreenBox{0, 0, 700, 1024} << QPoint(54, 458);
+  QTest::newRow("narrower than the terminal")
+      << main << QSize(646, 172) << ScreenBox{0, 0, 600, 1024} << QPoint(0, 458);
+  QTest::newRow("a panel on the left")
+      << main << QSize(646, 172) << ScreenBox{160, 0, 1120, 1024} << QPoint(160, 458);
+}
+
+void TestComposerCore::terminalPlace() {
+  QFETCH(ScreenBox, mainFrame);
+  QFETCH(QSize, terminal);
+  QFETCH(ScreenBox, available);
+  QFETCH(QPoint, place);
+  const ScreenPoint got = TerminalPlace(mainFrame, terminal.width(), terminal.height(), available);
+  QCOMPARE(QPoint(got.x, got.y), place);
 }
 
 // --help speaks of the ports and the paths of the system it runs on, never of the other's.

@@ -1,15 +1,17 @@
 // The main window under the offscreen platform, with the real terminal, help window, settings
 // dialog and serial component; the serial line is a pseudo-terminal.
 #include "MainWindowCases.h"
+#include "common/Cp1250Literal.h"
 #include "common/ErrorBox.h"
+#include "common/QtText.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "help/Pomoc.h"
 #include "monitor/Terminal.h"
 #include "serial/ControlLinesPanel.h"
 #include "serial/SerialBasic.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/ModalCloser.h"
-#include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
 #include "tests/support/qt/Waits.h"
 
@@ -21,8 +23,8 @@
 #include <QSettings>
 #include <QtTest>
 
+using support::qt::FarEnd;
 using support::qt::ModalCloser;
-using support::qt::PtyLine;
 
 namespace {
 
@@ -60,7 +62,7 @@ QStringList PortLineTexts() {
       QStringLiteral("^    Port  \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d : (.*)$"));
   QStringList out;
   for (size_t i = 0; i < LineCount(); ++i) {
-    const QRegularExpressionMatch m = shape.match(QString::fromLatin1(Line(i)));
+    const QRegularExpressionMatch m = shape.match(FromCp1250(Line(i).toStdString()));
     out.append(m.hasMatch() ? m.captured(1) : QStringLiteral("not a port line: ") + Line(i));
   }
   return out;
@@ -124,6 +126,7 @@ class TestMainWindow : public QObject {
   void receivedCluster();
   void clusterShowsWhileAMessageBoxIsOpen();
   void secondaryWindows();
+  void terminalOpensBelowTheMainWindow();
   void dialogsOpenAboveTheTerminal();
   void dialogBoxAboveTheDialog();
   void portStatusLine_data();
@@ -135,13 +138,16 @@ class TestMainWindow : public QObject {
   void refusedSettingNamed_data();
   void refusedSettingNamed();
   void controlLinesOnAPty();
+  void lampsShowAKnownModemStatus();
+  void breakLengthRefusedAsTyped_data();
+  void breakLengthRefusedAsTyped();
   void settingsDialog();
   void settingsSurviveARun();
 
  private:
   void waitForTick();
   void clickSend();
-  bool usePty(PtyLine& pty);
+  bool usePty(FarEnd& pty);
 };
 
 void TestMainWindow::init() {
@@ -185,7 +191,7 @@ void TestMainWindow::clickSend() {
   waitForTick();
 }
 
-bool TestMainWindow::usePty(PtyLine& pty) {
+bool TestMainWindow::usePty(FarEnd& pty) {
   if (!pty.ok()) return false;
   Form1->SerialPort1->SetActive(false);
   Form1->SerialPort1->SetCommPort(pty.path().toStdString());
@@ -240,7 +246,7 @@ void TestMainWindow::tabOrder() {
                                "qt_spinbox_lineedit", "RepeatBtn",
                                // The row of the control lines (the break button waits for an
                                // open port).
-                               "DtrSwitch", "RtsSwitch", "BreakLength", "qt_spinbox_lineedit"}));
+                               "DtrSwitch", "RtsSwitch", "BreakLength"}));
 }
 
 void TestMainWindow::dataFieldNotSelectedByTab() {
@@ -255,7 +261,7 @@ void TestMainWindow::dataFieldNotSelectedByTab() {
 }
 
 void TestMainWindow::sendDefaultFrame() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   clickSend();
   QCOMPARE(LineCount(), size_t(2));
@@ -678,7 +684,7 @@ void TestMainWindow::emptyDataIgnored() {
 }
 
 void TestMainWindow::polishLetterIsOneByte() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   const QList<QCheckBox*> enables = {Form1->Cstart, Form1->Cadres, Form1->Chkropka, Form1->Catr,
                                      Form1->Ckoniec};
@@ -711,7 +717,7 @@ void TestMainWindow::dataEmptiedBeforeTick() {
 }
 
 void TestMainWindow::receivedCluster() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   QByteArray bytes;
   for (int i = 0; i < 40; ++i) bytes.append(char(i * 7));
@@ -726,7 +732,7 @@ void TestMainWindow::receivedCluster() {
 
 // The operator may leave "Za dlugi ciąg danych!" open: what arrives meanwhile is shown at once.
 void TestMainWindow::clusterShowsWhileAMessageBoxIsOpen() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   Form1->SerialPort1->SetRTOExtraDelayTime(20);
   size_t linesWhileOpen = 0;
@@ -780,6 +786,51 @@ void TestMainWindow::secondaryWindows() {
   QTest::mouseClick(Form1->Button1, Qt::LeftButton);
   QVERIFY(Fpomoc->isVisible());
   QVERIFY(Form1->isVisible());
+}
+
+// The status line and the control lines stay in sight under an always-on-top terminal.
+void TestMainWindow::terminalOpensBelowTheMainWindow() {
+  const QRect available = Form1->screen()->availableGeometry();
+  auto openTerminal = [] {
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QVERIFY(Fterminal->isVisible());
+  };
+  auto closeTerminal = [] {
+    Fterminal->close();
+    QVERIFY(!Fterminal->isVisible());
+  };
+  auto onScreen = [&](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().top(), Form1->frameGeometry().bottom() + 1);
+  QCOMPARE(Fterminal->frameGeometry().left(), 111);
+  QVERIFY(!Fterminal->frameGeometry().intersects(onScreen(Form1->PortStatus)));
+  QVERIFY(!Fterminal->frameGeometry().intersects(onScreen(Form1->ControlLines)));
+  closeTerminal();
+
+  // The main window moved and grown: the terminal follows it, up only as far as the screen
+  // needs.
+  Form1->move(Form1->x() + 30, Form1->y() - 20);
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().top(), Form1->frameGeometry().bottom() + 1);
+  closeTerminal();
+  Form1->setFixedHeight(Form1->height() + 40);
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().top(), Form1->frameGeometry().bottom() + 1);
+  closeTerminal();
+  Form1->move(Form1->x(), available.bottom() - Form1->frameGeometry().height());
+  openTerminal();
+  QCOMPARE(Fterminal->frameGeometry().bottom(), available.bottom());
+  QCOMPARE(Fterminal->frameGeometry().left(), 111);
+  closeTerminal();
+
+  // Once the operator has put it elsewhere, it opens there for the rest of the run.
+  openTerminal();
+  Fterminal->move(40, 50);
+  const QPoint chosen = Fterminal->pos();
+  closeTerminal();
+  Form1->move(Form1->x() - 30, Form1->y() + 20);
+  openTerminal();
+  QCOMPARE(Fterminal->pos(), chosen);
 }
 
 // The terminal stays on top: the settings dialog and every message box are made to stay above
@@ -844,14 +895,14 @@ void TestMainWindow::portStatusLine_data() {
       << true << 19200u << 8 << 0 << 0 << serial::Flow::kXonXoff.Bits()
       << "19200 8N1 XON/XOFF   otwarty";
   QTest::newRow("closed 9600 7E1.5")
-      << false << 9600u << 7 << 2 << 1 << 0 << "9600 7E1.5   zamkniety";
+      << false << 9600u << 7 << 2 << 1 << 0 << "9600 7E1.5   zamknięty";
   QTest::newRow("closed mark, RTS/CTS")
       << false << 110u << 5 << 3 << 0 << serial::Flow::kRtsCts.Bits()
-      << "110 5M1 RTS/CTS   zamkniety";
+      << "110 5M1 RTS/CTS   zamknięty";
   QTest::newRow("closed space, DSR/DTR")
       << false << 256000u << 8 << 4 << 0 << serial::Flow::kDsrDtr.Bits()
-      << "256000 8S1 DSR/DTR   zamkniety";
-  QTest::newRow("closed odd") << false << 600u << 6 << 1 << 0 << 0 << "600 6O1   zamkniety";
+      << "256000 8S1 DSR/DTR   zamknięty";
+  QTest::newRow("closed odd") << false << 600u << 6 << 1 << 0 << 0 << "600 6O1   zamknięty";
 }
 
 void TestMainWindow::portStatusLine() {
@@ -862,7 +913,7 @@ void TestMainWindow::portStatusLine() {
   QFETCH(int, stopBits);
   QFETCH(int, flow);
   QFETCH(QString, settingsAndState);
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   TSerialPort& port = *Form1->SerialPort1;
   port.SetActive(open);
@@ -891,9 +942,9 @@ void TestMainWindow::portLinesTellEachEventOnce() {
   port.SetActive(true);
   port.SetActive(true);  // the same failure again: nothing new
   const QString missing = cases::kMissingPort, why = cases::kMissingWords;
-  QCOMPARE(texts(), QStringList{"nie otwarty " + missing + ": " + why + "; czekam na urzadzenie"});
+  QCOMPARE(texts(), QStringList{"nie otwarty " + missing + ": " + why + "; czekam na urządzenie"});
   QCOMPARE(Form1->PortStatus->text(),
-           "Port " + missing + "   9600 8N1   nie otwarty: " + why + "; czekam na urzadzenie");
+           "Port " + missing + "   9600 8N1   nie otwarty: " + why + "; czekam na urządzenie");
   QVERIFY(closer.boxes.isEmpty());
 }
 
@@ -912,13 +963,14 @@ void TestMainWindow::portLinesOfALineLostAndBack() {
   returning.takeAway();
   QTRY_COMPARE(port.State(), serial::PortState::kLost);
   QCOMPARE(Form1->PortStatus->text(),
-           "Port " + line + "   9600 8N1   utracony, czekam na powrot urzadzenia");
+           "Port " + line + "   9600 8N1   utracony, czekam na powrót urządzenia");
   // Nothing more while it stays away: its return, made after, is the next line.
   QVERIFY(returning.bringUp());
   QTRY_VERIFY_WITH_TIMEOUT(port.Active(), 20000);
-  QCOMPARE(texts(), (QStringList{"otwarty " + line + " 9600 8N1",
-                                 "utracony " + line + " (urzadzenie zniklo); czekam na jego powrot",
-                                 "urzadzenie jest, otwarty " + line + " 9600 8N1"}));
+  QCOMPARE(texts(),
+           (QStringList{"otwarty " + line + " 9600 8N1",
+                        "utracony " + line + " (urządzenie zniknęło); czekam na jego powrót",
+                        "urządzenie jest, otwarty " + line + " 9600 8N1"}));
   returning.takeAway();
   QTRY_COMPARE(port.State(), serial::PortState::kLost);
   port.SetActive(false);
@@ -930,9 +982,9 @@ void TestMainWindow::sendThatCannotLeaveSaysWhy() {
   Form1->SerialPort1->SetActive(false);
   clickSend();
   QVERIFY2(Line(0).startsWith("Wyslane [1]     Czas:  "), Line(0).constData());
-  QVERIFY2(Line(0).endsWith(" - NIE WYSLANE: port zamkniety"), Line(0).constData());
+  QVERIFY2(Line(0).endsWith(" - NIE WYSŁANE: port zamknięty"_cp1250), Line(0).constData());
   QCOMPARE(Line(1), kDefaultDump);
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   clickSend();
   QCOMPARE(Line(0).size(), 31);  // it leaves: the header as ever
@@ -975,7 +1027,7 @@ void TestMainWindow::refusedSettingNamed() {
   QFETCH(int, stopBits);
   QFETCH(int, flow);
   QFETCH(QString, named);
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   TSerialPort& port = *Form1->SerialPort1;
   qsizetype boxes = 0;  // none: refusals are told on the lines, not in boxes
@@ -994,15 +1046,15 @@ void TestMainWindow::refusedSettingNamed() {
   QCOMPARE(port.DataBits(), uint8_t(dataBits));
   QCOMPARE(int(port.StopBits()), stopBits);
   QCOMPARE(port.FlowControl().Bits(), flow);
-  const QString last = QString::fromLatin1(Line(LineCount() - 1));
+  const QString last = FromCp1250(Line(LineCount() - 1).toStdString());
   QVERIFY2(last.endsWith(" : " + named + "; linia zostaje przy poprzednich"), qPrintable(last));
   QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 8N1   otwarty   |   " +
                                              named + "; linia zostaje przy poprzednich");
 
   // Taken again: said so, and the refusal is gone from the status line.
   choose(8, 0, serial::Flow::kNone.Bits());
-  QCOMPARE(QString::fromLatin1(Line(LineCount() - 1)).section(" : ", 1),
-           QStringLiteral("ustawienia przyjete, linia pracuje z 9600 8N1"));
+  QCOMPARE(FromCp1250(Line(LineCount() - 1).toStdString()).section(" : ", 1),
+           QStringLiteral("ustawienia przyjęte, linia pracuje z 9600 8N1"));
   QCOMPARE(Form1->PortStatus->toolTip(), "Port " + pty.path() + "   9600 8N1   otwarty");
 
   // Refused at the open, before the line took anything: the asked-for settings, marked.
@@ -1014,7 +1066,7 @@ void TestMainWindow::refusedSettingNamed() {
   QVERIFY(port.Active());
   const QString asked = "9600 " + QString::number(dataBits) + "N" + (stopBits == 1 ? "1.5" : "1") +
                         (flow == serial::Flow::kDsrDtr.Bits() ? " DSR/DTR" : "") + " (odrzucone)";
-  QCOMPARE(QString::fromLatin1(Line(LineCount() - 2)).section(" : ", 1),
+  QCOMPARE(FromCp1250(Line(LineCount() - 2).toStdString()).section(" : ", 1),
            "otwarty " + pty.path() + " " + asked);
   QVERIFY2(Form1->PortStatus->toolTip().startsWith("Port " + pty.path() + "   " + asked +
                                                    "   otwarty   |   " + named),
@@ -1046,7 +1098,7 @@ void TestMainWindow::settingsDialog() {
 }
 
 void TestMainWindow::settingsSurviveARun() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   // Saved by a link's name where there is one: a bare pty number is not opened at the next start.
   QTemporaryDir links;
@@ -1077,8 +1129,101 @@ void TestMainWindow::settingsSurviveARun() {
 
 // A pty has no modem lines: the lamps are unknown, a switch is refused and told, and a break
 // holds for its time; a line the flow control drives has its switch off.
+// The row as the port's looks hand it the status lines: levels, a ring's pulse, the changes
+// told in port lines and a burst summed, all unknown again once the port has closed.
+void TestMainWindow::lampsShowAKnownModemStatus() {
+  ControlLinesPanel* row = Form1->ControlLines;
+  auto lamps = [row] {
+    return QStringList{row->CtsLamp->text(), row->DsrLamp->text(), row->DcdLamp->text(),
+                       row->RiLamp->text()};
+  };
+  auto look = [row](std::array<bool, 4> on, std::array<uint32_t, 4> changes) {
+    serial::PortEvent e;
+    e.kind = serial::PortEvent::kModemChanged;
+    e.modem.known = true;
+    e.modem.on = on;
+    e.modem.changes = changes;
+    row->PortEvent(e);
+  };
+  look({true, false, true, false}, {1, 0, 0, 2});
+  QCOMPARE(lamps(), (QStringList{"● CTS", "○ DSR", "● DCD", "● RI"}));
+  QVERIFY(row->CtsLamp->toolTip().endsWith(QStringLiteral("włączony")));
+  QCOMPARE(PortLineTexts(),
+           (QStringList{"CTS włączony", "RI zmienił się 2 razy, teraz wyłączony"}));
+  SkipEarlierLines();
+  // CTS chatters right after: summed, not a line for each change.
+  look({false, false, true, false}, {1, 0, 0, 0});
+  look({true, false, true, false}, {1, 0, 0, 0});
+  look({false, false, true, false}, {1, 0, 0, 0});
+  QCOMPARE(row->CtsLamp->text(), QStringLiteral("● CTS"));  // the pulse of its last change
+  // Three changes told, the last level last (a stall of the test past the interval lets the
+  // first go out alone).
+  auto told = [] {
+    int changes = 0;
+    static const QRegularExpression summed(QStringLiteral("^CTS zmienił się (\\d+) razy, teraz "));
+    for (const QString& line : PortLineTexts()) {
+      const QRegularExpressionMatch m = summed.match(line);
+      changes += m.hasMatch() ? m.captured(1).toInt() : 1;
+    }
+    return changes;
+  };
+  QTRY_COMPARE(told(), 3);
+  QVERIFY(PortLineTexts().size() <= 2);
+  QVERIFY(PortLineTexts().last().endsWith(QStringLiteral("wyłączony")));
+  // The pulses go out.
+  QTRY_COMPARE(lamps(), (QStringList{"○ CTS", "○ DSR", "● DCD", "○ RI"}));
+  serial::PortEvent closed;
+  closed.kind = serial::PortEvent::kClosed;
+  row->PortEvent(closed);
+  QCOMPARE(lamps(), (QStringList{"CTS ?", "DSR ?", "DCD ?", "RI ?"}));
+}
+
+// A length out of range or not a whole number stays as typed, says why, and holds no break.
+void TestMainWindow::breakLengthRefusedAsTyped_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("good");
+  QTest::newRow("past 10 s") << "20000" << false;
+  QTest::newRow("far past") << "9999999" << false;
+  QTest::newRow("a fraction") << "1,5" << false;
+  QTest::newRow("below 10 ms") << "5" << false;
+  QTest::newRow("empty") << "" << false;
+  QTest::newRow("shortest") << "10" << true;
+  QTest::newRow("longest") << "10000" << true;
+}
+
+void TestMainWindow::breakLengthRefusedAsTyped() {
+  QFETCH(QString, typed);
+  QFETCH(bool, good);
+  FarEnd pty;
+  QVERIFY(usePty(pty));
+  ControlLinesPanel* row = Form1->ControlLines;
+  const QString designedTip = row->BreakLength->toolTip();
+  row->BreakLength->setFocus();
+  row->BreakLength->selectAll();
+  QTest::keyClick(row->BreakLength, Qt::Key_Delete);
+  QTest::keyClicks(row->BreakLength, typed);
+  Form1->Edit1->setFocus();  // leaving the field changes nothing in it
+  QCOMPARE(row->BreakLength->text(), typed);
+  QCOMPARE(row->BreakBtn->isEnabled(), good);
+  if (good) {
+    QCOMPARE(row->BreakLength->toolTip(), designedTip);
+    return;
+  }
+  QVERIFY2(row->BreakLength->toolTip().contains(QStringLiteral("od 10 do 10000")),
+           qPrintable(row->BreakLength->toolTip()));
+  QVERIFY(!row->BreakLength->styleSheet().isEmpty());
+  QTest::mouseClick(row->BreakBtn, Qt::LeftButton);
+  QVERIFY(!Form1->SerialPort1->BREAKState());
+  QVERIFY(PortLineTexts().isEmpty());
+  // Put right, it is good again.
+  row->BreakLength->setText(QStringLiteral("250"));
+  QVERIFY(row->BreakBtn->isEnabled());
+  QCOMPARE(row->BreakLength->toolTip(), designedTip);
+  QVERIFY(row->BreakLength->styleSheet().isEmpty());
+}
+
 void TestMainWindow::controlLinesOnAPty() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(usePty(pty));
   TSerialPort& port = *Form1->SerialPort1;
   ControlLinesPanel* row = Form1->ControlLines;
@@ -1094,19 +1239,20 @@ void TestMainWindow::controlLinesOnAPty() {
   QVERIFY(!row->DtrSwitch->isChecked());
   QVERIFY(port.RTSState());
   QCOMPARE(PortLineTexts(),
-           (QStringList{"DTR wylaczony przez operatora",
-                        "DTR: " + pty.path() + " nie ma tej linii sterujacej; stan zapamietany"}));
-  QVERIFY(Form1->PortStatus->text().endsWith(QStringLiteral("DTR: brak tej linii sterujacej")));
+           (QStringList{"DTR wyłączony przez operatora",
+                        "DTR: " + pty.path() + " nie ma tej linii sterującej; stan zapamiętany"}));
+  QVERIFY(Form1->PortStatus->text().endsWith(QStringLiteral("DTR: brak tej linii sterującej")));
   SkipEarlierLines();
 
-  row->BreakLength->setValue(100);
+  // A pty carries no break: told as a missing control line is, never as done.
+  row->BreakLength->setText(QStringLiteral("100"));
   QTest::mouseClick(row->BreakBtn, Qt::LeftButton);
-  QVERIFY(port.BREAKState());
-  QVERIFY(!row->BreakBtn->isEnabled());
-  QTRY_VERIFY(!port.BREAKState());
+  QVERIFY(!port.BREAKState());
   QVERIFY(row->BreakBtn->isEnabled());
-  QCOMPARE(PortLineTexts(), (QStringList{"przerwanie (break) 100 ms",
-                                         "koniec przerwania (break) na " + pty.path()}));
+  QCOMPARE(PortLineTexts(), (QStringList{"przerwanie (break): " + pty.path() +
+                                         " nie przenosi przerwania; nic nie wysłano"}));
+  QVERIFY(
+      Form1->PortStatus->text().endsWith(QStringLiteral("przerwanie (break): brak na tej linii")));
 
   port.SetFlowControl(serial::Flow::kRtsCts);
   row->Refresh();

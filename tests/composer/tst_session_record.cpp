@@ -13,12 +13,12 @@
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/ModalCloser.h"
-#include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
 #include "tests/support/qt/Waits.h"
 
-using support::qt::PtyLine;
+using support::qt::FarEnd;
 using support::qt::ReturningLine;
 using support::qt::WaitFor;
 
@@ -101,7 +101,7 @@ class TestSessionRecord : public QObject {
   // Sends, received clusters, port lines, a port change, a loss and a return: the file holds
   // what the terminal's copy gives, line for line, the times' milliseconds aside.
   void fileEqualsTheTerminalsCopy() {
-    PtyLine pty;
+    FarEnd pty;
     ReturningLine returning;
     QVERIFY(pty.ok());
     if (returning.name().isEmpty()) QSKIP(qPrintable(returning.why()));
@@ -193,7 +193,7 @@ class TestSessionRecord : public QObject {
 
   // A packet the composer refuses stops the repeat, told once.
   void refusedPacketStopsTheRepeat() {
-    PtyLine pty;
+    FarEnd pty;
     QVERIFY(pty.ok());
     CreateWindows(pty.path().toStdString());
     Form1->Lcyfr->setText("2");

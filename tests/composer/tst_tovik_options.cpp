@@ -13,12 +13,12 @@
 #include "composer/TovikOptions.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/ModalCloser.h"
-#include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
 
+using support::qt::FarEnd;
 using support::qt::ModalCloser;
-using support::qt::PtyLine;
 
 class TestTovikOptions : public QObject {
   Q_OBJECT
@@ -45,10 +45,15 @@ class TestTovikOptions : public QObject {
     QTest::newRow("port without its name")
         << QStringList{"--port"} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
     QTest::newRow("empty port name")
-        << QStringList{"--port="} << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+        << QStringList{"--port="} << "port=- help=0 version=0 error=opcja --port ma pustą wartość";
     QTest::newRow("port name of spaces")
         << QStringList{"--port", "  "}
-        << "port=- help=0 version=0 error=opcja --port wymaga wartości";
+        << "port=- help=0 version=0 error=opcja --port ma pustą wartość";
+    QTest::newRow("port name of one space")
+        << QStringList{"--port= "} << "port=- help=0 version=0 error=opcja --port ma pustą wartość";
+    QTest::newRow("an option with an escape sequence")
+        << QStringList{"--\x1b[2J"}
+        << "port=- help=0 version=0 error=nieznana opcja \"--\\x1B[2J\" (lista opcji: --help)";
     QTest::newRow("value to --version")
         << QStringList{"--version=2"}
         << "port=- help=0 version=0 error=opcja --version nie przyjmuje wartości";
@@ -256,7 +261,7 @@ class TestTovikOptions : public QObject {
 
   // --port opens the port for this run; the saved port stays unless the dialog chose one.
   void portForThisRun() {
-    PtyLine pty;
+    FarEnd pty;
     QVERIFY(pty.ok());
     const std::string path = pty.path().toStdString();
     CreateWindows();

@@ -110,8 +110,8 @@ void TestDisplayChoice::absentPortWaitedFor() {
   window.ChoosePort(display::LineSettings{}, Source(std::make_shared<Ports>(Ports{{link, ""}})));
   QTest::mouseClick(window.ui->OpenPort, Qt::LeftButton);
   QCOMPARE(window.ui->PortStatus->text(), "Port " + link +
-                                              "   9600 8N1   nie otwarty: brak urzadzenia " + link +
-                                              "; czekam na urzadzenie");
+                                              "   9600 8N1   nie otwarty: brak urządzenia " + link +
+                                              "; czekam na urządzenie");
 
   // The device comes: the component opens it, and the window says so.
   QCOMPARE(symlink(pty.path().c_str(), link.toLocal8Bit().constData()), 0);

@@ -5,6 +5,7 @@
 #include "display/Face.h"
 #include "display/FrameLog.h"
 #include "display/Options.h"
+#include "display/RepeatLines.h"
 #include "tests/display/TakenFrame.h"
 
 using display::Face;
@@ -32,6 +33,8 @@ class TestDisplayCore : public QObject {
   Q_OBJECT
 
  private slots:
+  void repeatLines_data();
+  void repeatLines();
   void glyphs_data();
   void glyphs();
   void undrawable_data();
@@ -382,11 +385,17 @@ void TestDisplayCore::optionErrors_data() {
                            << "zła wartość opcji --link: \"..\" (lista opcji: --help)";
   QTest::newRow("link with a newline")
       << QStringList{"--link", "a\nline=/dev/pts/0"}
-      << "zła wartość opcji --link: \"a\nline=/dev/pts/0\" (lista opcji: --help)";
+      << "zła wartość opcji --link: \"a\\x0Aline=/dev/pts/0\" (lista opcji: --help)";
   QTest::newRow("link with a tab") << QStringList{"--link", "a\tb"}
-                                   << "zła wartość opcji --link: \"a\tb\" (lista opcji: --help)";
+                                   << "zła wartość opcji --link: \"a\\x09b\" (lista opcji: --help)";
   QTest::newRow("link with DEL") << QStringList{"--link", "a\x7F"}
-                                 << "zła wartość opcji --link: \"a\x7F\" (lista opcji: --help)";
+                                 << "zła wartość opcji --link: \"a\\x7F\" (lista opcji: --help)";
+  QTest::newRow("link with an escape sequence")
+      << QStringList{"--link", "\x1b]0;x\x07"}
+      << "zła wartość opcji --link: \"\\x1B]0;x\\x07\" (lista opcji: --help)";
+  QTest::newRow("a backslash shown as two")
+      << QStringList{"--baud", "9\\6"}
+      << "zła wartość opcji --baud: \"9\\\\6\" (lista opcji: --help)";
   QTest::newRow("baud 0") << QStringList{"--baud", "0"}
                           << "zła wartość opcji --baud: \"0\" (lista opcji: --help)";
   QTest::newRow("baud above the range")
@@ -410,6 +419,53 @@ void TestDisplayCore::optionErrors() {
   QFETCH(QStringList, args);
   QFETCH(QString, error);
   QCOMPARE(QString::fromStdString(display::ParseOptions(Args(args)).error), error);
+}
+
+// Steps "t=MS F" (a frame ended: T taken, S stray bytes, N no end marker), "t=MS due" (the
+// timer came), "t=MS end" (the display ends); each step's told lines "F xN".
+void TestDisplayCore::repeatLines_data() {
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QStringList>("told");
+  QTest::newRow("each kind once") << QStringList{"0 S", "10 N", "20 T", "30 S"}
+                                  << QStringList{"0:S x1", "10:N x1", "20:T x1", "30:S x1"};
+  QTest::newRow("repeats summed, told by the next frame")
+      << QStringList{"0 S", "10 S", "20 S", "30 T"} << QStringList{"0:S x1", "30:S x2", "30:T x1"};
+  QTest::newRow("told a second after the first repeat")
+      << QStringList{"0 S", "100 S", "600 S", "1099 due", "1100 due", "1200 S", "2200 due"}
+      << QStringList{"0:S x1", "1100:S x2", "2200:S x1"};
+  QTest::newRow("another kind ends the sum")
+      << QStringList{"0 S", "10 S", "20 N", "30 N"} << QStringList{"0:S x1", "20:S x1", "20:N x1"};
+  QTest::newRow("the end tells what waits")
+      << QStringList{"0 N", "10 N", "20 N", "30 end"} << QStringList{"0:N x1", "30:N x2"};
+  QTest::newRow("nothing due, nothing told")
+      << QStringList{"0 T", "5000 due", "6000 end"} << QStringList{"0:T x1"};
+}
+
+void TestDisplayCore::repeatLines() {
+  QFETCH(QStringList, steps);
+  QFETCH(QStringList, told);
+  display::RepeatLines repeats;
+  QStringList got;
+  auto note = [&](int64_t at, const display::RepeatLines::Told& t) {
+    const char kind = t.frame.Taken()                                        ? 'T'
+                      : t.frame.rejection == protocol::Rejection::StrayBytes ? 'S'
+                                                                             : 'N';
+    got << QStringLiteral("%1:%2 x%3").arg(at).arg(QChar(kind)).arg(t.times);
+  };
+  for (const QString& step : steps) {
+    const int64_t at = step.section(u' ', 0, 0).toLongLong();
+    const QString what = step.section(u' ', 1);
+    if (what == u"due" || what == u"end") {
+      if (auto sum = repeats.Due(at, what == u"end")) note(at, *sum);
+      continue;
+    }
+    protocol::ReadFrame frame;
+    frame.rejection = what == u"T"   ? protocol::Rejection::None
+                      : what == u"S" ? protocol::Rejection::StrayBytes
+                                     : protocol::Rejection::NoEndMarker;
+    for (const auto& t : repeats.Ended(frame, std::to_string(at), at)) note(at, t);
+  }
+  QCOMPARE(got, told);
 }
 
 QTEST_APPLESS_MAIN(TestDisplayCore)

@@ -20,7 +20,7 @@
 #include "monitor/Terminal.h"
 #include "monitor/TerminalLines.h"
 #include "tests/support/PtyPair.h"
-#include "tests/support/qt/PtyLine.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/TestMain.h"
 #include "ui_Testy.h"
 
@@ -292,7 +292,7 @@ class TestDisplayEndToEnd : public QObject {
 
   // On a port, with its own address and a CR LF ending.
   void listensOnAPort() {
-    support::qt::PtyLine pty;
+    support::qt::FarEnd pty;
     QVERIFY(pty.ok());
     DisplayProcess display({"--no-window", "--print", "--port", pty.path(), "--address", "1f",
                             "--end", "crlf", "--baud", "19200"},
@@ -314,7 +314,7 @@ class TestDisplayEndToEnd : public QObject {
   // A chain 00-03 answering on a port: each display takes its own address's frame and answers
   // with ACK; a frame for no display of the chain is told once, and not answered.
   void chainAnswersOnAPort() {
-    support::qt::PtyLine pty;
+    support::qt::FarEnd pty;
     QVERIFY(pty.ok());
     DisplayProcess display(
         {"--no-window", "--print", "--answer", "--port", pty.path(), "--address", "00-03"},
@@ -366,8 +366,8 @@ class TestDisplayEndToEnd : public QObject {
         << "tovik-display: nieznana opcja \"--frobnicate\" (lista opcji: --help)\n";
     QTest::newRow("port that is no serial line")
         << QStringList{"--no-window", "--port", "/dev/null"} << 1 << ""
-        << "tovik-display: nie można otworzyć portu /dev/null: /dev/null nie jest linia "
-           "szeregowa\n";
+        << "tovik-display: nie można otworzyć portu /dev/null: /dev/null nie jest linią "
+           "szeregową\n";
   }
 
   void commandLine() {

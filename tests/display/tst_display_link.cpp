@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <memory>
 
-#include "display/OwnLine.h"
+#include "display/linux/OwnLine.h"
 #include "tests/support/PtyPair.h"
 
 using display::FindLinkFolder;
@@ -174,6 +174,15 @@ class TestDisplayLink : public QObject {
                                     "/bench jest zajęta: działa już na niej inny wyświetlacz"));
     // Another name is free.
     QVERIFY(OwnLine::Make(root(), "bench-2", error));
+  }
+
+  // The system's reason in Polish, whatever language the system speaks.
+  void nameTooLongSaidInPolish() {
+    const std::string name(300, 'a');
+    std::string error;
+    QVERIFY(!OwnLine::Make(root(), name, error));
+    QCOMPARE(QString::fromStdString(error),
+             QString::fromStdString(root() + "/." + name + ".lock: za długa nazwa pliku"));
   }
 
   void linkGoesWithTheDisplay() {

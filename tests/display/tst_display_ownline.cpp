@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "display/ByteSource.h"
-#include "display/OwnLine.h"
+#include "display/linux/OwnLine.h"
 #include "display/Session.h"
 
 class TestDisplayOwnLine : public QObject {

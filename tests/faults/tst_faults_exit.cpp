@@ -120,9 +120,9 @@ class TestExitFaults : public QObject {
     }
     QVERIFY(!ended);
     const QString words =
-        "nie zapisano ustawien portu w " + file_ +
-        " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostaja ustawienia "
-        "zapisane wczesniej";
+        "nie zapisano ustawień portu w " + file_ +
+        " (zapis odrzucony: tylko do odczytu albo brak miejsca na dysku); zostają ustawienia "
+        "zapisane wcześniej";
     QCOMPARE(QString::fromUtf8(err), "tovik: " + words + "\n");
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].text, "N" + words.mid(1) + ".");

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "help/CEVersionInfo.h"
-#include "help/ElfSection.h"
+#include "help/linux/ElfSection.h"
 #include "help/VersionBlock.h"
 #include "tests/help/VersionKeys.h"
 

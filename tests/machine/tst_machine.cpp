@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "common/ErrorBox.h"
+#include "common/QtText.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "help/Pomoc.h"
@@ -57,7 +58,9 @@ QStringList PortLineTexts() {
       QStringLiteral("^    Port  \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d : (.*)$"));
   QStringList out;
   for (size_t i = 0; i < LineCount(); ++i) {
-    const QRegularExpressionMatch m = shape.match(QString::fromLatin1(Line(i)));
+    const QByteArray bytes = Line(i);
+    const QRegularExpressionMatch m =
+        shape.match(FromCp1250(std::string_view(bytes.constData(), size_t(bytes.size()))));
     if (m.hasMatch()) out.append(m.captured(1));
   }
   return out;
@@ -306,11 +309,13 @@ void TestMachine::switchesLightLamps() {
     SkipEarlierLines();
     QTest::mouseClick(p.sw, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!Lit(p.lamp), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(PortLineTexts().contains(p.status + " wylaczony"), 10000);
-    QVERIFY(PortLineTexts().contains(p.control + " wylaczony przez operatora"));
+    QTRY_VERIFY_WITH_TIMEOUT(PortLineTexts().contains(p.status + QStringLiteral(" wyłączony")),
+                             10000);
+    QVERIFY(PortLineTexts().contains(p.control + QStringLiteral(" wyłączony przez operatora")));
     QTest::mouseClick(p.sw, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Lit(p.lamp), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(PortLineTexts().contains(p.status + " wlaczony"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PortLineTexts().contains(p.status + QStringLiteral(" włączony")),
+                             10000);
   }
 }
 

@@ -159,7 +159,6 @@ void TestTerminalWindow::designedWindow() {
   QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   QVERIFY(w.isWindow());
   QCOMPARE(w.size(), QSize(636, 143));
-  QCOMPARE(w.pos(), QPoint(111, 385));
   QCOMPARE(w.Terminal->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   QCOMPARE(w.Terminal->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   const QFontInfo font(w.Terminal->font());

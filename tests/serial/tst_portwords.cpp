@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "common/QtText.h"
 #include "serial/PortWords.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
@@ -108,19 +109,25 @@ void TestPortWords::failure_data() {
 
   using serial::OpenFault;
   QTest::newRow("no device") << OpenFault::kNoDevice << "/dev/ttyS11"
-                             << "" << 2 << "brak urzadzenia /dev/ttyS11";
+                             << "" << 2 << "brak urządzenia /dev/ttyS11";
   QTest::newRow("busy") << OpenFault::kBusy << "/dev/ttyUSB0"
-                        << "" << 11 << "port zajety przez inny program";
+                        << "" << 11 << "port zajęty przez inny program";
   QTest::newRow("busy, holder known")
       << OpenFault::kBusy << "/dev/ttyUSB0"
-      << "minicom" << 11 << "port zajety przez program minicom (PID 42)";
+      << "minicom" << 11 << "port zajęty przez program minicom (PID 42)";
   QTest::newRow("denied or busy") << OpenFault::kDeniedOrBusy << "/dev/ttyUSB0"
                                   << "" << 13
-                                  << "port zajety przez inny program lub brak do niego dostepu";
+                                  << "port zajęty przez inny program lub brak do niego dostępu";
   QTest::newRow("not serial") << OpenFault::kNotSerial << "/dev/null"
-                              << "" << 0 << "/dev/null nie jest linia szeregowa";
+                              << "" << 0 << "/dev/null nie jest linią szeregową";
   QTest::newRow("other") << OpenFault::kOther << "/dev/ttyS0"
-                         << "" << 5 << "blad otwarcia /dev/ttyS0 (kod 5)";
+                         << "" << 5 << "błąd otwarcia /dev/ttyS0: błąd wejścia/wyjścia";
+  QTest::newRow("name too long") << OpenFault::kOther << "/dev/" + QString(300, u'a') << "" << 36
+                                 << "błąd otwarcia /dev/" + QString(300, u'a') +
+                                        ": za długa nazwa pliku";
+  QTest::newRow("a code without words")
+      << OpenFault::kOther << "/dev/ttyS0"
+      << "" << 4095 << "błąd otwarcia /dev/ttyS0: błąd systemu nr 4095";
 }
 
 void TestPortWords::failure() {
@@ -136,7 +143,7 @@ void TestPortWords::failure() {
   failure.holder = holder.toStdString();
   failure.holderPid = holder.isEmpty() ? 0 : 42;
   failure.code = code;
-  QCOMPARE(QString::fromStdString(serial::FailureWords(failure)), words);
+  QCOMPARE(FromCp1250(serial::FailureWords(failure)), words);
 }
 
 void TestPortWords::carried_data() {

@@ -24,14 +24,14 @@
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
 #include "tests/support/MemoryStore.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/ModalCloser.h"
-#include "tests/support/qt/PtyLine.h"
 #include "tests/support/qt/TestMain.h"
 
 namespace {
 
+using support::qt::FarEnd;
 using support::qt::ModalCloser;
-using support::qt::PtyLine;
 
 // The dialog under test stays; only message boxes are closed.
 void LeaveDialogs(QDialog*) {}
@@ -113,6 +113,7 @@ class TestSerialBasic : public QObject {
   void cleanup();
 
   void form();
+  void minimisedWhileModalComesBack();
   void listItems_data();
   void listItems();
   void accelerators_data();
@@ -168,6 +169,26 @@ void TestSerialBasic::init() {
 
 void TestSerialBasic::cleanup() {
   dlg.reset();
+}
+
+// A window manager that offers the dialog a minimise button anyway (openbox): pressed, the
+// modal dialog would hide while every other window waits for it.
+void TestSerialBasic::minimisedWhileModalComesBack() {
+  bool minimised = false, back = false;
+  QTimer poll;
+  QTimer::singleShot(0, dlg.get(), [&] {
+    dlg->setWindowState(Qt::WindowMinimized);
+    minimised = dlg->isMinimized();
+    poll.start(10);
+  });
+  QDeadlineTimer limit(5000);
+  connect(&poll, &QTimer::timeout, dlg.get(), [&] {
+    back = dlg->isVisible() && !dlg->isMinimized();
+    if (back || limit.hasExpired()) dlg->reject();
+  });
+  dlg->exec();
+  QVERIFY(minimised);
+  QVERIFY(back);
 }
 
 void TestSerialBasic::form() {
@@ -520,7 +541,7 @@ void TestSerialBasic::portListInCBPort() {
   QFETCH(QStringList, added);
   QFETCH(QString, selected);
 
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(pty.ok());
   const auto resolve = [&pty](QString text) {
     return text.replace(QStringLiteral("<pty>"), pty.path());
@@ -575,7 +596,7 @@ void TestSerialBasic::descriptionsInTooltips() {
 
 void TestSerialBasic::okOpensClosedPortByTypedPath() {
   if (!kPortNamesTyped) QSKIP("port names are chosen from the list here, not typed");
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(pty.ok());
   Link link(true);
   TSerialPort& port = link.port;
@@ -653,7 +674,7 @@ void TestSerialBasic::okRefusesAnEmptyPortName() {
 }
 
 void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(pty.ok());
   Link link(true);
   TSerialPort& port = link.port;
@@ -695,7 +716,7 @@ void TestSerialBasic::okOnOpenPortUnchangedTouchesNothing() {
 
 void TestSerialBasic::okWithChangedNameReopens() {
   if (!kPortNamesTyped) QSKIP("port names are chosen from the list here, not typed");
-  PtyLine first, second;
+  FarEnd first, second;
   QVERIFY(first.ok() && second.ok());
   Link link(true);
   TSerialPort& port = link.port;
@@ -730,7 +751,7 @@ void TestSerialBasic::closingWithoutOkChangesNothing_data() {
 void TestSerialBasic::closingWithoutOkChangesNothing() {
   QFETCH(QString, how);
 
-  PtyLine pty;
+  FarEnd pty;
   QVERIFY(pty.ok());
   Link link(true);
   TSerialPort& port = link.port;

@@ -117,7 +117,7 @@ class SimDevice : public serial::Device {
   serial::Refused CannotDo(const serial::LineSettings&) const override { return l_.cannotDo; }
   bool SetDTR(bool on) override { return Control("DTR", l_.dtr, on); }
   bool SetRTS(bool on) override { return Control("RTS", l_.rts, on); }
-  void SetBreak(bool on) override { Control("BRK", l_.brk, on); }
+  bool SetBreak(bool on) override { return Control("BRK", l_.brk, on); }
 
   bool ReadModem(serial::ModemReading& m) override {
     std::lock_guard lk(t_.mu);

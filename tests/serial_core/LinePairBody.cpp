@@ -191,6 +191,15 @@ TEST_P(OnLinePair, ClosingUnderFloodIsPromptAndRaisesNothingAfter) {
     while (line.peer->Write(chunk, stop)) {
     }
   });
+  // A failed assertion below must not leave the writer running into std::terminate.
+  struct StopWriter {
+    std::atomic<bool>& stop;
+    std::thread& writer;
+    ~StopWriter() {
+      stop = true;
+      if (writer.joinable()) writer.join();
+    }
+  } stopWriter{stop, writer};
   ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() >= 20; }));
   // The worker is now likely waiting on a hand-off nobody pumps. Closing releases it: the line
   // is free as soon as closing returns, where a worker still held would keep it.

@@ -8,6 +8,7 @@
 
 #include "serial/core/CarriedLine.h"
 #include "serial/core/Device.h"
+#include "serial/core/LineErrors.h"
 #include "serial/core/LinkRules.h"
 #include "serial/core/ParityMarks.h"
 #include "serial/core/SerialPort.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/PtyPair.h"
+#include "tests/support/LineBounds.h"
 
 namespace support {
 

@@ -3,18 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "tests/support/LineBounds.h"
+
 namespace support {
-
-// Runs between the short waits of a read or write on the far end, where the program's side
-// needs something to move (the test's event loop); returning false gives up at once.
-using Between = std::function<bool()>;
-
-// Bounds against a hang, not measurements: on a loaded machine the bytes may take a while.
-inline constexpr int kLineBoundMs = 20000;
 
 // The far end of a line on the descriptor fd (blocking or not). Each waits with poll, never
 // spinning on a full or an empty line.

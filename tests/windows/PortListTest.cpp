@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "serial/core/win32/PortDevices.h"
 #include "serial/core/win32/PortList.h"
 
 namespace serial {
@@ -86,6 +89,11 @@ class PortsDevice {
     if (set_ != INVALID_HANDLE_VALUE) SetupDiDestroyDeviceInfoList(set_);
   }
   bool ok() const { return ok_; }
+  std::string instance() {
+    wchar_t id[512] = {};
+    if (!SetupDiGetDeviceInstanceIdW(set_, &device_, id, DWORD(std::size(id)), nullptr)) return {};
+    return std::string(id, id + wcslen(id));  // made by the test: plain ASCII
+  }
 
  private:
   HDEVINFO set_ = INVALID_HANDLE_VALUE;
@@ -131,6 +139,18 @@ TEST_F(PortList, MapNamesByNumberWithTheirDevicesDescriptions) {
       {"COM100", "Port szeregowy \xc5\x82\xc4\x85\x63za"},
   };
   EXPECT_EQ(Without(serial::PresentPorts(), before), expected);
+}
+
+// The device behind a COM name, in any spelling, is the one whose device key names it: what a
+// port that comes back is known by.
+TEST_F(PortList, DeviceBehindANameIsTheOneItsKeyNames) {
+  PortsDevice usb(L"USB Serial Port", L"COM91");
+  ASSERT_TRUE(usb.ok());
+  const serial::PortDevice found = serial::DeviceBehind("com91", serial::DeviceClasses::kPorts);
+  EXPECT_EQ(found.description, "USB Serial Port");
+  EXPECT_FALSE(found.instance.empty());
+  EXPECT_EQ(found.instance, usb.instance());
+  EXPECT_TRUE(serial::DeviceBehind("COM92", serial::DeviceClasses::kPorts).instance.empty());
 }
 
 // What a map entry holds that names no port is left out.

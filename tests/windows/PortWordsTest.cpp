@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/Cp1250Literal.h"
 #include "serial/PortWords.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
@@ -39,14 +40,20 @@ TEST_P(FailureWords, InWindowsTerms) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailureWords,
-    ::testing::Values(
-        Words{serial::OpenFault::kNoDevice, "\\\\.\\COM12", 2, "brak portu COM12"},
-        // A second opening and a refused user are one answer on Windows: one reason.
-        Words{serial::OpenFault::kDeniedOrBusy, "\\\\.\\COM3", 5,
-              "port zajety przez inny program lub brak do niego dostepu"},
-        Words{serial::OpenFault::kBusy, "\\\\.\\COM3", 32, "port zajety przez inny program"},
-        Words{serial::OpenFault::kNotSerial, "\\\\.\\NUL", 0, "NUL nie jest linia szeregowa"},
-        Words{serial::OpenFault::kOther, "\\\\.\\COM3", 31, "blad otwarcia COM3 (kod 31)"}));
+    ::testing::Values(Words{serial::OpenFault::kNoDevice, "\\\\.\\COM12", 2, "brak portu COM12"},
+                      // A second opening and a refused user are one answer on Windows: one reason.
+                      Words{serial::OpenFault::kDeniedOrBusy, "\\\\.\\COM3", 5,
+                            "port zajęty przez inny program lub brak do niego dostępu"_cp1250},
+                      Words{serial::OpenFault::kBusy, "\\\\.\\COM3", 32,
+                            "port zajęty przez inny program"_cp1250},
+                      Words{serial::OpenFault::kNotSerial, "\\\\.\\NUL", 0,
+                            "NUL nie jest linią szeregową"_cp1250},
+                      Words{serial::OpenFault::kOther, "\\\\.\\COM3", 31,
+                            "błąd otwarcia COM3: urządzenie nie odpowiada"_cp1250},
+                      Words{serial::OpenFault::kOther, "\\\\.\\COM3", 206,
+                            "błąd otwarcia COM3: za długa nazwa"_cp1250},
+                      Words{serial::OpenFault::kOther, "\\\\.\\COM3", 1784,
+                            "błąd otwarcia COM3: błąd systemu nr 1784"_cp1250}));
 
 class Win32Words : public ::testing::Test {
  protected:
@@ -79,7 +86,7 @@ TEST_F(Win32Words, PortInUse) {
   ASSERT_FALSE(second->Active());
   // Here the holder is this very program.
   EXPECT_EQ(serial::FailureWords(second->Failure()),
-            "port zajety przez program windows_tests.exe (PID " +
+            "port zajęty przez program windows_tests.exe (PID "_cp1250 +
                 std::to_string(GetCurrentProcessId()) + ")");
 }
 

@@ -22,6 +22,7 @@
 
 #include "serial/core/Device.h"
 #include "serial/core/LineCodes.h"
+#include "serial/core/LineErrors.h"
 #include "serial/core/ParityMarks.h"
 #include "serial/core/PortName.h"
 #include "serial/core/linux/Identity.h"
@@ -173,7 +174,8 @@ class LinuxDevice : public Device {
   // A pty has no modem lines (ENOTTY): not a failure of the port.
   bool SetDTR(bool on) override { return ModemBit(TIOCM_DTR, on); }
   bool SetRTS(bool on) override { return ModemBit(TIOCM_RTS, on); }
-  void SetBreak(bool on) override { ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
+  // A pty's driver takes the request and sends nothing.
+  bool SetBreak(bool on) override { return !pty_ && ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }
 
   LineCheck Check() override {
     LineCheck c;

@@ -2,69 +2,14 @@
 
 #include <windows.h>
 
-#include <setupapi.h>
-// Before devguid.h, so that it defines the class GUIDs here.
-#include <initguid.h>
-
-#include <devguid.h>
-
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 #include <utility>
+
+#include "serial/core/win32/PortDevices.h"
 
 namespace serial {
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(n > 0 ? n : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-// A REG_SZ value's text without its ending zero; empty for a missing value or another type.
-std::wstring TextOf(const BYTE* data, DWORD size, DWORD type) {
-  if (type != REG_SZ) return {};
-  std::wstring text(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t));
-  return text.substr(0, text.find(L'\0'));
-}
-
-std::wstring Upper(std::wstring text) {
-  for (wchar_t& c : text)
-    if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
-  return text;
-}
-
-// The DEVICEDESC of each present port or modem by its upper-case COM name. A port SetupAPI does
-// not know (a driver that fills the map alone) simply has none.
-std::map<std::wstring, std::string> Descriptions() {
-  std::map<std::wstring, std::string> out;
-  for (const GUID* deviceClass : {&GUID_DEVCLASS_PORTS, &GUID_DEVCLASS_MODEM}) {
-    HDEVINFO set = SetupDiGetClassDevsW(deviceClass, nullptr, nullptr, DIGCF_PRESENT);
-    if (set == INVALID_HANDLE_VALUE) continue;
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
-      HKEY key = SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
-      if (key == INVALID_HANDLE_VALUE) continue;
-      BYTE data[512];
-      DWORD size = sizeof data, type = 0;
-      const LONG e = RegQueryValueExW(key, L"PortName", nullptr, &type, data, &size);
-      RegCloseKey(key);
-      const std::wstring port = e == ERROR_SUCCESS ? TextOf(data, size, type) : std::wstring();
-      if (port.empty()) continue;
-      size = 0;
-      if (SetupDiGetDeviceRegistryPropertyW(set, &device, SPDRP_DEVICEDESC, &type, data,
-                                            sizeof data, &size))
-        out.emplace(Upper(port), Utf8(TextOf(data, size, type)));
-    }
-    SetupDiDestroyDeviceInfoList(set);
-  }
-  return out;
-}
 
 // COM2 before COM10: the text before the number, then the number.
 bool ListedBefore(const std::wstring& a, const std::wstring& b) {
@@ -78,8 +23,7 @@ bool ListedBefore(const std::wstring& a, const std::wstring& b) {
 }
 
 [[noreturn]] void Unreadable(LONG code) {
-  throw std::runtime_error("Nie mozna odczytac listy portow z rejestru (kod " +
-                           std::to_string(code) + ")");
+  throw PortMapUnreadable(code);
 }
 
 }  // namespace
@@ -119,11 +63,11 @@ std::vector<PresentPort> PresentPorts() {
   // device name.
   std::stable_sort(names.begin(), names.end(), ListedBefore);
 
-  const std::map<std::wstring, std::string> descriptions = Descriptions();
+  const std::map<std::wstring, PortDevice> devices = PortDevices(DeviceClasses::kPortsAndModems);
   std::vector<PresentPort> out;
   for (const std::wstring& name : names) {
-    const auto found = descriptions.find(Upper(name));
-    out.push_back({Utf8(name), found != descriptions.end() ? found->second : std::string()});
+    const auto found = devices.find(Upper(name));
+    out.push_back({Utf8(name), found != devices.end() ? found->second.description : std::string()});
   }
   return out;
 }

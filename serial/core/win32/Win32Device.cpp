@@ -1,9 +1,6 @@
 // The Win32 comm back end: one overlapped handle, the line watched by WaitCommEvent and checked
 // by ClearCommError.
 #include <windows.h>
-// After windows.h, which they need.
-#include <devguid.h>
-#include <setupapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +10,7 @@
 #include "serial/core/Device.h"
 #include "serial/core/PortName.h"
 #include "serial/core/win32/ModemBits.h"
+#include "serial/core/win32/PortDevices.h"
 #include "serial/core/win32/Win32Dcb.h"
 
 namespace serial {
@@ -130,12 +128,7 @@ class Win32Device : public Device {
     m.counts = modemCounts_;
     return true;
   }
-  void SetBreak(bool on) override {
-    if (on)
-      SetCommBreak(h_);
-    else
-      ClearCommBreak(h_);
-  }
+  bool SetBreak(bool on) override { return (on ? SetCommBreak(h_) : ClearCommBreak(h_)) != 0; }
 
   LineCheck Check() override {
     LineCheck c;
@@ -432,35 +425,9 @@ class Win32DeviceFactory : public DeviceFactory {
     DeviceId id;
     if (!Present(portName)) return id;
     id.path = portName;
-    id.instance = InstanceOf(portName);
+    id.instance = DeviceBehind(portName, DeviceClasses::kPorts).instance;
     id.kind = id.instance.empty() ? DeviceId::Kind::kUnknown : DeviceId::Kind::kLine;
     return id;
-  }
-
- private:
-  // SetupAPI's ports class: the device whose PortName is the COM name.
-  static std::string InstanceOf(const std::string& comName) {
-    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-    if (set == INVALID_HANDLE_VALUE) return {};
-    std::string found;
-    SP_DEVINFO_DATA info{};
-    info.cbSize = sizeof info;
-    for (DWORD i = 0; found.empty() && SetupDiEnumDeviceInfo(set, i, &info); ++i) {
-      HKEY key = SetupDiOpenDevRegKey(set, &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
-      if (key == INVALID_HANDLE_VALUE) continue;
-      char name[256] = {};
-      DWORD size = sizeof name - 1, type = 0;
-      if (RegQueryValueExA(key, "PortName", nullptr, &type, reinterpret_cast<BYTE*>(name), &size) ==
-              ERROR_SUCCESS &&
-          type == REG_SZ && _stricmp(name, comName.c_str()) == 0) {
-        char instance[512] = {};
-        if (SetupDiGetDeviceInstanceIdA(set, &info, instance, sizeof instance, nullptr))
-          found = instance;
-      }
-      RegCloseKey(key);
-    }
-    SetupDiDestroyDeviceInfoList(set);
-    return found;
   }
 };
 

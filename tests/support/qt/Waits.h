@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "tests/support/PtyPair.h"
+#include "tests/support/LineBounds.h"
 
 namespace support::qt {
 

@@ -1,4 +1,4 @@
-#include "display/OwnLine.h"
+#include "display/linux/OwnLine.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -11,12 +11,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/ErrnoWords.h"
+#include "display/FrameLog.h"
+
 namespace display {
 
 namespace {
 
 std::string Reason(const std::string& what) {
-  return what + ": " + std::strerror(errno);
+  return what + ": " + DataText(ErrnoWords(errno));
 }
 
 // A folder the user alone owns and may enter, seen through an open descriptor so that what was

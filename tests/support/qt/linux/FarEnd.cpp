@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "PtyLine.h"
+#include "tests/support/qt/FarEnd.h"
 
 #include "tests/support/PtyPair.h"
 #include "tests/support/qt/Waits.h"
@@ -12,30 +12,30 @@ namespace support::qt {
 const bool kLinesLinkable = true;
 
 // The slave stays open with the test, so the line outlives the program's closing of it.
-struct PtyLine::Far {
+struct FarEnd::Far {
   PtyPair pty{PtyPair::Master::NonBlocking, PtyPair::Slave::Kept};
 };
 
-PtyLine::PtyLine() : far_(std::make_unique<Far>()) {}
-PtyLine::~PtyLine() = default;
+FarEnd::FarEnd() : far_(std::make_unique<Far>()) {}
+FarEnd::~FarEnd() = default;
 
-bool PtyLine::ok() const {
+bool FarEnd::ok() const {
   return far_->pty.ok();
 }
 
-QString PtyLine::path() const {
+QString FarEnd::path() const {
   return QString::fromStdString(far_->pty.path());
 }
 
-QByteArray PtyLine::read(int count) {
+QByteArray FarEnd::read(int count) {
   return QByteArray::fromStdString(far_->pty.Read(size_t(count), Pump));
 }
 
-QByteArray PtyLine::available() {
+QByteArray FarEnd::available() {
   return QByteArray::fromStdString(far_->pty.ReadSome(4096, 0));
 }
 
-bool PtyLine::write(const QByteArray& bytes) {
+bool FarEnd::write(const QByteArray& bytes) {
   return far_->pty.Write(std::string_view(bytes.constData(), size_t(bytes.size())), Pump);
 }
 

@@ -1,6 +1,6 @@
 // The line-pair body over openpty: the port opens the slave by its path, the test drives the
 // master.
-#include "LinePairBody.h"
+#include "tests/serial_core/LinePairBody.h"
 #include "tests/support/PtyPair.h"
 
 namespace linepair {

@@ -1,4 +1,4 @@
-#include "help/ElfSection.h"
+#include "help/linux/ElfSection.h"
 
 #include <elf.h>
 #include <fcntl.h>

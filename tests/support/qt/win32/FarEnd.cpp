@@ -1,7 +1,7 @@
 #include <string>
 
-#include "PtyLine.h"
 #include "tests/support/ComPair.h"
+#include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/Waits.h"
 
 namespace support::qt {
@@ -9,35 +9,35 @@ namespace support::qt {
 const bool kLinesLinkable = false;
 
 // The pair's socat keeps the line up whatever the program does with its port.
-struct PtyLine::Far {
+struct FarEnd::Far {
   std::unique_ptr<ComFar> com;
 };
 
-PtyLine::PtyLine() : far_(std::make_unique<Far>()) {
+FarEnd::FarEnd() : far_(std::make_unique<Far>()) {
   std::string why;
   bool none = false;
   far_->com = ComFar::Next(why, none);
   if (!far_->com) qWarning("no line: %s", why.c_str());
 }
-PtyLine::~PtyLine() = default;
+FarEnd::~FarEnd() = default;
 
-bool PtyLine::ok() const {
+bool FarEnd::ok() const {
   return far_->com != nullptr;
 }
 
-QString PtyLine::path() const {
+QString FarEnd::path() const {
   return ok() ? QString::fromStdString(far_->com->port()) : QString();
 }
 
-QByteArray PtyLine::read(int count) {
+QByteArray FarEnd::read(int count) {
   return ok() ? QByteArray::fromStdString(far_->com->Read(size_t(count), Pump)) : QByteArray();
 }
 
-QByteArray PtyLine::available() {
+QByteArray FarEnd::available() {
   return ok() ? QByteArray::fromStdString(far_->com->ReadSome(4096, 0)) : QByteArray();
 }
 
-bool PtyLine::write(const QByteArray& bytes) {
+bool FarEnd::write(const QByteArray& bytes) {
   return ok() && far_->com->Write(std::string_view(bytes.constData(), size_t(bytes.size())), Pump);
 }
 

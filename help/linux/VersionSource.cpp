@@ -1,4 +1,4 @@
-#include "help/ElfSection.h"
+#include "help/linux/ElfSection.h"
 #include "help/VersionSource.h"
 
 namespace verinfo {

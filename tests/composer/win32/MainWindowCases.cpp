@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "MainWindowCases.h"
 #include "serial/core/LineCodes.h"
+#include "tests/composer/MainWindowCases.h"
 
 namespace cases {
 
@@ -11,7 +11,7 @@ const char* const kMissingWords = "brak portu COM99";
 // The driver refuses the settings as a whole, without saying which.
 void RefusedSettingRows() {
   QTest::newRow("4 data bits") << 4 << 0 << serial::Flow::kNone.Bits()
-                               << "sterownik odrzucil ustawienia 9600 4N1";
+                               << "sterownik odrzucił ustawienia 9600 4N1";
 }
 
 }  // namespace cases

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "LinePairBody.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/serial_core/LinePairBody.h"
 #include "tests/support/ComPair.h"
 #include "tests/support/CountedLooks.h"
 

@@ -1,6 +1,6 @@
-// The shared pty line as the widget tests use it: Qt's types, and the event loop running while
-// it waits, since the program sends and takes bytes through it. On Linux the far end is the
-// pty's master; under Wine a COM port of its own leads to it (tests/support/ComPair.h).
+// The far end of a serial line as the widget tests play it: Qt's types, and the event loop
+// running while it waits, since the program sends and takes bytes through it. On Linux it is a
+// pty's master; on Windows the other COM port of a pair (tests/support/ComPair.h).
 #pragma once
 
 #include <QByteArray>
@@ -13,13 +13,14 @@ namespace support::qt {
 // cannot be linked.
 extern const bool kLinesLinkable;
 
-// The line outlives the program's closing of it.
-class PtyLine {
+// The program opens path(); the test reads and writes here. The line outlives the program's
+// closing of it.
+class FarEnd {
  public:
-  PtyLine();
-  ~PtyLine();
-  PtyLine(const PtyLine&) = delete;
-  PtyLine& operator=(const PtyLine&) = delete;
+  FarEnd();
+  ~FarEnd();
+  FarEnd(const FarEnd&) = delete;
+  FarEnd& operator=(const FarEnd&) = delete;
 
   bool ok() const;
   // The name the program opens.
