@@ -338,7 +338,7 @@ class TestSessionRecord : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write(text);
     }
-    PtyLine pty;
+    FarEnd pty;
     QVERIFY(pty.ok());
     QProcess tovik;
     tovik.start(TOVIK_PROGRAM, {"--port", pty.path(), "--sequence", sequence, "--run", "--exit"});
