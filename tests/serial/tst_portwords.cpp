@@ -45,7 +45,7 @@ class ReportingLine : public serial::Device {
   }
   bool SetDTR(bool) override { return true; }
   bool SetRTS(bool) override { return true; }
-  void SetBreak(bool) override {}
+  bool SetBreak(bool) override { return true; }
   serial::LineCheck Check() override { return {}; }
   serial::IoResult Read(std::string&, size_t) override { return {}; }
   serial::IoResult Write(const char*, size_t n) override { return {n, false, false}; }
