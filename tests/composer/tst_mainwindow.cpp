@@ -89,6 +89,7 @@ class TestMainWindow : public QObject {
   void dataFieldNotSelectedByTab();
   void sendDefaultFrame();
   void sendCountsUp();
+  void repeatSendsTheComposedPacket();
   void enterRule_data();
   void enterRule();
   void enterOnButtonPressesThatButton();
@@ -279,6 +280,23 @@ void TestMainWindow::sendCountsUp() {
   QCOMPARE(LineCount(), size_t(4));
   QVERIFY(Line(2).startsWith("Wyslane [2]     Czas:  "));
   QCOMPARE(Form1->SendCounter, 2);
+}
+
+// Each slot's packet leaves whole on a real line (a COM pair under Wine), and the count ends
+// the repeat; the slots are far apart, so that a slow start misses none.
+void TestMainWindow::repeatSendsTheComposedPacket() {
+  FarEnd pty;
+  QVERIFY(usePty(pty));
+  Form1->RepeatInterval->setValue(200);
+  Form1->RepeatCount->setValue(3);
+  QTest::mouseClick(Form1->RepeatBtn, Qt::LeftButton);
+  QVERIFY(Form1->Repeat->Running());
+  const QByteArray frame = QByteArray::fromHex("023030303030303132333403");
+  QCOMPARE(pty.read(3 * int(frame.size())), frame.repeated(3));
+  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Repeat->Running(), 10000);
+  QVERIFY2(Form1->RepeatState->text().startsWith(QStringLiteral("wysłano 3 z 3")),
+           qPrintable(Form1->RepeatState->text()));
+  QCOMPARE(Form1->SendCounter, 3);
 }
 
 void TestMainWindow::enterRule_data() {
