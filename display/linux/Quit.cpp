@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "display/linux/OwnLine.h"
 #include "display/Quit.h"
+#include "display/linux/OwnLine.h"
 
 namespace display {
 namespace {

@@ -1,5 +1,5 @@
-#include "help/linux/ElfSection.h"
 #include "help/VersionSource.h"
+#include "help/linux/ElfSection.h"
 
 namespace verinfo {
 

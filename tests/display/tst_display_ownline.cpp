@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "display/ByteSource.h"
-#include "display/linux/OwnLine.h"
 #include "display/Session.h"
+#include "display/linux/OwnLine.h"
 
 class TestDisplayOwnLine : public QObject {
   Q_OBJECT

@@ -192,7 +192,8 @@ class TestExitFaults : public QObject {
     QCOMPARE(ReadFile(kept), damaged);
     if (!how.isEmpty()) {
       QVERIFY(!ended);
-      QVERIFY(err.startsWith("tovik: nie zapisano ustawien portu w "));
+      QVERIFY(QString::fromUtf8(err).startsWith(
+          QStringLiteral("tovik: nie zapisano ustawień portu w ")));
       QCOMPARE(boxes.boxes.size(), 1);
       QCOMPARE(ReadFile(file_), damaged);
       return;

@@ -8,8 +8,8 @@
 #include <QtTest>
 
 #include "help/CEVersionInfo.h"
-#include "help/linux/ElfSection.h"
 #include "help/VersionBlock.h"
+#include "help/linux/ElfSection.h"
 #include "tests/help/VersionKeys.h"
 
 #include <cstring>

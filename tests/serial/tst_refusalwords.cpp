@@ -2,6 +2,7 @@
 // stop bits and no DSR handshake.
 #include <QTest>
 
+#include "common/QtText.h"
 #include "serial/PortWords.h"
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
@@ -52,7 +53,7 @@ void TestRefusalWords::named() {
   QVERIFY(port.Active());
   port.SetStopBits(serial::StopBits(stopBits));
   port.SetFlowControl(serial::Flow(flow));
-  QCOMPARE(QString::fromStdString(serial::RefusalWords(port, port.Refusal())),
+  QCOMPARE(FromCp1250(serial::RefusalWords(port, port.Refusal())),
            words + " (Linux tego nie potrafi); linia zostaje przy poprzednich");
 }
 
