@@ -5,8 +5,9 @@
 
 namespace cases {
 
-const char* const kMissingPort = "COM99";
-const char* const kMissingWords = "brak portu COM99";
+// Far above the line pairs the Windows stage hands out to the tests (from COM50 up).
+const char* const kMissingPort = "COM240";
+const char* const kMissingWords = "brak portu COM240";
 
 // The driver refuses the settings as a whole, without saying which.
 void RefusedSettingRows() {
