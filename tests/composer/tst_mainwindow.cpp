@@ -1263,14 +1263,16 @@ void TestMainWindow::controlLinesOnAPty() {
   SkipEarlierLines();
 
   // A pty carries no break: told as a missing control line is, never as done.
-  row->BreakLength->setText(QStringLiteral("100"));
-  QTest::mouseClick(row->BreakBtn, Qt::LeftButton);
-  QVERIFY(!port.BREAKState());
-  QVERIFY(row->BreakBtn->isEnabled());
-  QCOMPARE(PortLineTexts(), (QStringList{"przerwanie (break): " + pty.path() +
-                                         " nie przenosi przerwania; nic nie wysłano"}));
-  QVERIFY(
-      Form1->PortStatus->text().endsWith(QStringLiteral("przerwanie (break): brak na tej linii")));
+  if (cases::kLineRefusesBreak) {
+    row->BreakLength->setText(QStringLiteral("100"));
+    QTest::mouseClick(row->BreakBtn, Qt::LeftButton);
+    QVERIFY(!port.BREAKState());
+    QVERIFY(row->BreakBtn->isEnabled());
+    QCOMPARE(PortLineTexts(), (QStringList{"przerwanie (break): " + pty.path() +
+                                           " nie przenosi przerwania; nic nie wysłano"}));
+    QVERIFY(Form1->PortStatus->text().endsWith(
+        QStringLiteral("przerwanie (break): brak na tej linii")));
+  }
 
   port.SetFlowControl(serial::Flow::kRtsCts);
   row->Refresh();

@@ -7,6 +7,7 @@ namespace cases {
 
 const char* const kMissingPort = "/dev/tovik-no-such-port";
 const char* const kMissingWords = "brak urządzenia /dev/tovik-no-such-port";
+const bool kLineRefusesBreak = true;
 
 // termios has no 4-bit character, no 1.5 stop bits and no DSR/DTR handshake: each is named.
 void RefusedSettingRows() {

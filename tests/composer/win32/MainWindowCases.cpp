@@ -8,6 +8,7 @@ namespace cases {
 // Far above the line pairs the Windows stage hands out to the tests (from COM50 up).
 const char* const kMissingPort = "COM240";
 const char* const kMissingWords = "brak portu COM240";
+const bool kLineRefusesBreak = false;
 
 // The driver refuses the settings as a whole, without saying which.
 void RefusedSettingRows() {
