@@ -1,5 +1,6 @@
 #include "common/Cp1250.h"
 #include "common/Cp1250Table.h"
+#include "common/Utf8Step.h"
 
 #include <algorithm>
 #include <array>
@@ -92,21 +93,9 @@ std::string Cp1250FromUtf8(std::string_view text) {
   std::u16string wide;
   wide.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    const int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    bool whole = more >= 0 && i + std::size_t(more) < text.size();
-    for (int k = 1; whole && k <= more; ++k)
-      whole = (static_cast<uint8_t>(text[i + std::size_t(k)]) & 0xC0) == 0x80;
-    if (!whole) {
-      wide.push_back(u'?');
-      ++i;
-      continue;
-    }
-    char32_t c = more == 0 ? b : b & (0x3F >> more);
-    for (int k = 1; k <= more; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    const char32_t c = utf8::Next(text, i);
     // Beyond the basic plane code page 1250 has nothing: one "?" as for a surrogate pair.
-    wide.push_back(c > 0xFFFF ? u'?' : static_cast<char16_t>(c));
-    i += std::size_t(more) + 1;
+    wide.push_back(c == utf8::kMalformed || c > 0xFFFF ? u'?' : static_cast<char16_t>(c));
   }
   return Cp1250FromUtf16(wide);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "common/Cp1250Table.h"
+#include "common/Utf8Step.h"
 
 namespace cp1250_literal {
 
@@ -35,14 +36,11 @@ template <Utf8 s>
 consteval std::array<char, s.Characters() + 1> Converted() {
   std::array<char, s.Characters() + 1> out{};
   std::size_t o = 0;
-  for (std::size_t i = 0; i + 1 < sizeof s.text;) {
-    const auto lead = static_cast<unsigned char>(s.text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(s.text[i + k]) & 0x3F);
+  const std::string_view text(s.text, sizeof s.text - 1);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = utf8::Next(text, i);
+    if (c == utf8::kMalformed) throw "malformed UTF-8";
     out[o++] = Byte(c);
-    i += length;
   }
   return out;
 }
