@@ -3,6 +3,7 @@
 #include "LinePairBody.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace linepair {
@@ -11,6 +12,11 @@ std::string Pattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = char(i * 7 + i / 251);
   return s;
+}
+
+std::string MachineUart() {
+  const char* path = std::getenv("TOVIK_MACHINE_UART");
+  return path ? path : "";
 }
 
 void OnLinePair::SetUp() {

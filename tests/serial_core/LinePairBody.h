@@ -85,4 +85,9 @@ class OnLinePair : public ::testing::TestWithParam<BackEnd> {
 
 std::string Pattern(size_t n);
 
+// The test machine's UART, named by TOVIK_MACHINE_UART; empty elsewhere, with the reason to skip.
+std::string MachineUart();
+inline constexpr const char* kNoMachineUart =
+    "TOVIK_MACHINE_UART names no UART (tests/machine/run.sh sets it)";
+
 }  // namespace linepair

@@ -4,8 +4,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "tests/serial_core/LinePairBody.h"
 #include "tests/support/PtyPair.h"
 
@@ -61,18 +59,15 @@ class UartLoop : public FarEnd {
   int fd_;
 };
 
-// TOVIK_MACHINE_UART names the UART; only the test machine sets it.
 LinePair MakeUart() {
-  const char* path = std::getenv("TOVIK_MACHINE_UART");
-  if (path == nullptr || *path == '\0')
-    return {"", nullptr, "TOVIK_MACHINE_UART names no UART (tests/machine/run.sh sets it)", true};
+  const std::string path = MachineUart();
+  if (path.empty()) return {"", nullptr, kNoMachineUart, true};
   // Not waiting for a carrier the loop has not raised yet.
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {"", nullptr, std::string("cannot open ") + path, false};
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {"", nullptr, "cannot open " + path, false};
   auto far = std::make_unique<UartLoop>(path, fd);
   int loop = UartLoop::kLoop;
-  if (ioctl(fd, TIOCMBIS, &loop) != 0)
-    return {"", nullptr, std::string(path) + " takes no loopback", false};
+  if (ioctl(fd, TIOCMBIS, &loop) != 0) return {"", nullptr, path + " takes no loopback", false};
   return {path, std::move(far), "", false, true};
 }
 
