@@ -39,6 +39,19 @@ else
   result FAIL uart
 fi
 
+# 1b. The serial core's own tests that take a line, on the same UART in its loopback. The ones a
+# loop cannot carry say why they are skipped; their reasons are repeated here.
+started=$(date +%s)
+if TOVIK_MACHINE_UART=/dev/ttyS1 timeout 240 "$build/tests/serial_core/serial_core_tests" \
+  --gtest_filter='Machine/*' >"$out/uart-core.log" 2>&1 &&
+  grep -q '^\[  PASSED  \] [1-9]' "$out/uart-core.log"; then
+  result PASS uart-core
+else
+  result FAIL uart-core
+fi
+awk '/^\[ RUN      \]/ { name = $NF } /: Skipped$/ { getline why; print "uart-core: skipped " name ": " why }' \
+  "$out/uart-core.log"
+
 # 2. The FTDI adapter on ftdi_sio, unplugged and plugged by the host.
 started=$(date +%s)
 if TOVIK_MACHINE_OUT=$out timeout 400 "$build/tests/machine/machine_usb_tests" >"$out/usb.log" 2>&1 &&

@@ -22,7 +22,8 @@ file -L "$busybox" 2>/dev/null | grep -q 'statically linked' ||
   skip "$busybox is not static (package busybox-static)"
 kernel=$("$here/get-kernel.sh") || skip "the kernel cannot be had (see above)"
 version=$(basename "$kernel")
-for program in tests/machine/tst_machine tests/machine/machine_usb_tests display/tovik-display; do
+for program in tests/machine/tst_machine tests/machine/machine_usb_tests \
+  tests/serial_core/serial_core_tests display/tovik-display; do
   [[ -x $build/$program ]] || skip "$build/$program is not built"
 done
 

@@ -3,6 +3,7 @@
 #include "LinePairBody.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace linepair {
@@ -11,6 +12,11 @@ std::string Pattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = char(i * 7 + i / 251);
   return s;
+}
+
+std::string MachineUart() {
+  const char* path = std::getenv("TOVIK_MACHINE_UART");
+  return path ? path : "";
 }
 
 void OnLinePair::SetUp() {
@@ -48,12 +54,22 @@ std::string OnLinePair::Joined() const {
 }
 
 std::string OnLinePair::ReadExactly(size_t n, int timeoutMs) {
+  if (line.loopback) {
+    handOff.PumpUntil([&] { return received >= readBack + n; }, timeoutMs);
+    std::string s = Joined().substr(readBack, n);
+    readBack += s.size();
+    return s;
+  }
   std::string s;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (s.size() < n && std::chrono::steady_clock::now() < end)
     s += line.peer->ReadSome(n - s.size(), 50);
   return s;
 }
+
+// What a line looped back on itself cannot show: the test is skipped there, saying why.
+#define SKIP_ON_LOOPBACK(why) \
+  if (line.loopback) GTEST_SKIP() << "on a loopback " << why
 
 TEST_P(OnLinePair, SentBytesGoOutExactly) {
   port->SetActive(true);
@@ -78,6 +94,7 @@ TEST_P(OnLinePair, QuietLineClosesCluster) {
 // A reply sent by the handler goes out on the line, though no byte follows to wake the port.
 // That it leaves before the next line check is shown against the simulated clock (PortRules).
 TEST_P(OnLinePair, HandlerReplyGoesOut) {
+  SKIP_ON_LOOPBACK("the reply comes back to the handler, which answers it again");
   port->OnRxClusterEvent = [&](TSerialPort* p) {
     clusters.push_back(p->TakeNextCluster());
     p->Send("pong");
@@ -145,6 +162,7 @@ TEST_P(OnLinePair, SenderIsNotHeldUpByABusyHandler) {
 }
 
 TEST_P(OnLinePair, PeerClosingMidStreamDeliversWhatCameThenCloses) {
+  SKIP_ON_LOOPBACK("no far end is there to hang the line up");
   port->SetRTOExtraDelayTime(60000);  // only ClusterSize or the hang-up closes a cluster
   port->SetClusterSize(6000);
   std::atomic<size_t> handed{0};
@@ -221,6 +239,7 @@ TEST_P(OnLinePair, ClosingUnderFloodIsPromptAndRaisesNothingAfter) {
 // Nobody reads while a mebibyte goes out: the line fills and the time-out ends the send with
 // what the line took; the next send goes out right after it.
 TEST_P(OnLinePair, WriteTimeOutEndsWithWhatWentOut) {
+  SKIP_ON_LOOPBACK("the port reads back what it sends: the line never fills for want of a reader");
   port->SetXTOAuto(false);
   port->SetWTOCharDelayTime(0);
   port->SetWTOExtraDelayTime(300);

@@ -41,12 +41,15 @@ class FarEnd {
 };
 
 // A port name the component opens and the far end of the same line. Without a far end the
-// reason says why: a skip when this machine offers no pairs at all, else a failure.
+// reason says why: a skip when this machine offers no pairs at all, else a failure. A line
+// looped back on itself (a UART in its loopback mode) gives the port what the far end writes
+// and also what the port sends: nobody else reads it, and nobody hangs it up.
 struct LinePair {
   std::string portName;
   std::unique_ptr<FarEnd> peer;
   std::string reason;
   bool noneOffered = false;
+  bool loopback = false;
 };
 
 struct BackEnd {
@@ -66,7 +69,8 @@ class OnLinePair : public ::testing::TestWithParam<BackEnd> {
   std::string Joined() const;
   // A second port opens the line now: nothing holds it any more.
   bool OpensAtOnce();
-  // Exactly n bytes from the far end, or fewer when they do not come within timeoutMs.
+  // Exactly n bytes from the far end, or fewer when they do not come within timeoutMs. On a
+  // loopback the port's own receiving reads in its place: the next n bytes it took back.
   std::string ReadExactly(size_t n, int timeoutMs = 10000);
 
   serial::SteadyClock clock;
@@ -75,9 +79,15 @@ class OnLinePair : public ::testing::TestWithParam<BackEnd> {
   LinePair line;
   std::vector<std::string> clusters;
   size_t received = 0;
+  size_t readBack = 0;  // of received, what ReadExactly has given on a loopback
   std::unique_ptr<TSerialPort> port;
 };
 
 std::string Pattern(size_t n);
+
+// The test machine's UART, named by TOVIK_MACHINE_UART; empty elsewhere, with the reason to skip.
+std::string MachineUart();
+inline constexpr const char* kNoMachineUart =
+    "TOVIK_MACHINE_UART names no UART (tests/machine/run.sh sets it)";
 
 }  // namespace linepair

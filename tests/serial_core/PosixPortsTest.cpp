@@ -11,6 +11,7 @@
 #include "serial/core/Device.h"
 #include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
+#include "tests/serial_core/LinePairBody.h"
 #include "tests/support/MemoryStore.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
@@ -88,12 +89,13 @@ struct RefusalCase {
   serial::Flow flow;
   serial::Refused named;  // every part the refusal names
 };
-class PosixRefusals : public ::testing::TestWithParam<RefusalCase> {};
-TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
-  CookedPty p;
-  // Opened first: once the port holds the line only root may open it.
-  int view = open(p.path().c_str(), O_RDWR | O_NOCTTY);
-  auto dev = serial::MakeSystemDeviceFactory()->Open(p.path());
+// A refused setting leaves the line at path as it was.
+void RefusalLeavesTheLine(const std::string& path, const RefusalCase& c) {
+  // Opened first: once the port holds the line only root may open it. Not waiting for a
+  // carrier a serial line may lack.
+  int view = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(view, 0) << path;
+  auto dev = serial::MakeSystemDeviceFactory()->Open(path);
   ASSERT_NE(dev, nullptr);
   serial::LineSettings s;
   s.baudRate = 57600;
@@ -104,11 +106,11 @@ TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
   EXPECT_FALSE(before.c_lflag & ICANON);
   serial::LineSettings bad = s;
   bad.baudRate = 1200;
-  bad.dataBits = GetParam().dataBits;
-  bad.stopBits = GetParam().stopBits;
-  bad.flowControl = GetParam().flow;
+  bad.dataBits = c.dataBits;
+  bad.stopBits = c.stopBits;
+  bad.flowControl = c.flow;
   EXPECT_FALSE(dev->ApplyLineSettings(bad));
-  EXPECT_EQ(dev->CannotDo(bad), GetParam().named);
+  EXPECT_EQ(dev->CannotDo(bad), c.named);
   termios after{};
   ASSERT_EQ(tcgetattr(view, &after), 0);
   EXPECT_EQ(after.c_cflag, before.c_cflag);
@@ -116,6 +118,13 @@ TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
   EXPECT_EQ(after.c_ospeed, before.c_ospeed);
   close(view);
 }
+
+class PosixRefusals : public ::testing::TestWithParam<RefusalCase> {};
+TEST_P(PosixRefusals, LeaveTheLineAsItWas) {
+  CookedPty p;
+  RefusalLeavesTheLine(p.path(), GetParam());
+}
+
 // A pty starts cooked, as a freshly plugged adapter does: the open alone makes it raw.
 TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
   CookedPty p;
@@ -152,25 +161,30 @@ TEST_P(PosixRefusals, LeaveANewlyOpenedLineRaw) {
   close(view);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Posix, PosixRefusals,
-    ::testing::Values(RefusalCase{"FourDataBits", 4, serial::StopBits::kOne, serial::Flow::kNone,
-                                  serial::Refused::kDataBits},
-                      RefusalCase{"OneAndAHalfStop", 8, serial::StopBits::kOneAndHalf,
-                                  serial::Flow::kNone, serial::Refused::kStopBits},
-                      RefusalCase{"DsrDtr", 8, serial::StopBits::kOne, serial::Flow::kDsrDtr,
-                                  serial::Refused::kFlow},
-                      RefusalCase{"OneAndAHalfStopAndDsrDtr", 8, serial::StopBits::kOneAndHalf,
-                                  serial::Flow::kDsrDtr,
-                                  serial::Refused::kStopBits | serial::Refused::kFlow},
-                      RefusalCase{"AllThree", 4, serial::StopBits::kOneAndHalf,
-                                  serial::Flow::kDsrDtr,
-                                  serial::Refused::kDataBits | serial::Refused::kStopBits |
-                                      serial::Refused::kFlow},
-                      // Not one and a half: a stored code that names nothing.
-                      RefusalCase{"StopCodeOutsideTheNamed", 8, serial::StopBits(9),
-                                  serial::Flow::kNone, serial::Refused::kByDriver}),
-    [](const auto& info) { return std::string(info.param.name); });
+const RefusalCase kRefusals[] = {
+    RefusalCase{"FourDataBits", 4, serial::StopBits::kOne, serial::Flow::kNone,
+                serial::Refused::kDataBits},
+    RefusalCase{"OneAndAHalfStop", 8, serial::StopBits::kOneAndHalf, serial::Flow::kNone,
+                serial::Refused::kStopBits},
+    RefusalCase{"DsrDtr", 8, serial::StopBits::kOne, serial::Flow::kDsrDtr, serial::Refused::kFlow},
+    RefusalCase{"OneAndAHalfStopAndDsrDtr", 8, serial::StopBits::kOneAndHalf, serial::Flow::kDsrDtr,
+                serial::Refused::kStopBits | serial::Refused::kFlow},
+    RefusalCase{"AllThree", 4, serial::StopBits::kOneAndHalf, serial::Flow::kDsrDtr,
+                serial::Refused::kDataBits | serial::Refused::kStopBits | serial::Refused::kFlow},
+    // Not one and a half: a stored code that names nothing.
+    RefusalCase{"StopCodeOutsideTheNamed", 8, serial::StopBits(9), serial::Flow::kNone,
+                serial::Refused::kByDriver}};
+auto RefusalName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Posix, PosixRefusals, ::testing::ValuesIn(kRefusals), RefusalName);
+
+// The same on the 8250 driver of the test machine's UART.
+class UartRefusals : public ::testing::TestWithParam<RefusalCase> {};
+TEST_P(UartRefusals, LeaveTheLineAsItWas) {
+  const std::string uart = linepair::MachineUart();
+  if (uart.empty()) GTEST_SKIP() << linepair::kNoMachineUart;
+  RefusalLeavesTheLine(uart, GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Machine, UartRefusals, ::testing::ValuesIn(kRefusals), RefusalName);
 
 TEST(PosixPorts, AnyBaudAndModemRequestsOnAPty) {
   CookedPty p;
