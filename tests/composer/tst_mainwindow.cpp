@@ -10,6 +10,7 @@
 #include "monitor/Terminal.h"
 #include "serial/ControlLinesPanel.h"
 #include "serial/SerialBasic.h"
+#include "tests/support/LeftClosed.h"
 #include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/TestMain.h"
@@ -164,23 +165,8 @@ void TestMainWindow::init() {
 }
 
 void TestMainWindow::cleanup() {
-  // Left closed on COM2, so that the saved settings never name a line that is gone.
-  Form1->SerialPort1->SetActive(false);
-  Form1->SerialPort1->SetCommPort("COM2");
-  // ... with the line settings the next test expects.
-  Form1->SerialPort1->SetBaudRate(9600);
-  Form1->SerialPort1->SetDataBits(8);
-  Form1->SerialPort1->SetParityType(serial::Parity::kNone);
-  Form1->SerialPort1->SetStopBits(serial::StopBits::kOne);
-  Form1->SerialPort1->SetFlowControl(serial::Flow::kNone);
-  delete Form1;
-  delete Fterminal;
-  delete Fpomoc;
-  delete SerialBasicDLG;
-  Form1 = nullptr;
-  Fterminal = nullptr;
-  Fpomoc = nullptr;
-  SerialBasicDLG = nullptr;
+  support::LeaveClosedOnDefaults(*Form1->SerialPort1);
+  DestroyWindows();
 }
 
 void TestMainWindow::waitForTick() {

@@ -23,6 +23,7 @@
 #include "serial/SerialBasic.h"
 #include "serial/core/CarriedLine.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/LeftClosed.h"
 #include "tests/support/qt/ModalCloser.h"
 #include "tests/support/qt/TestMain.h"
 
@@ -192,22 +193,8 @@ void TestMachine::init() {
 }
 
 void TestMachine::cleanup() {
-  TSerialPort& port = *Form1->SerialPort1;
-  port.SetActive(false);
-  port.SetCommPort("COM2");
-  port.SetBaudRate(9600);
-  port.SetDataBits(8);
-  port.SetParityType(serial::Parity::kNone);
-  port.SetStopBits(serial::StopBits::kOne);
-  port.SetFlowControl(serial::Flow::kNone);
-  delete Form1;
-  delete Fterminal;
-  delete Fpomoc;
-  delete SerialBasicDLG;
-  Form1 = nullptr;
-  Fterminal = nullptr;
-  Fpomoc = nullptr;
-  SerialBasicDLG = nullptr;
+  support::LeaveClosedOnDefaults(*Form1->SerialPort1);
+  DestroyWindows();
 }
 
 void TestMachine::frames_data() {
