@@ -20,6 +20,7 @@ void CreateWindows(const std::optional<std::string>& startPort) {
   Fterminal = new TFterminal;
   Form1 = new TForm1({Fterminal->Records(), *Fterminal, *Fpomoc, *SerialBasicDLG}, startPort);
   Fterminal->Session().DescribeSession = [] { return Form1->SessionWords(); };
+  Fterminal->OnFileFault = [](std::string_view words) { Form1->ShowFileFault(words); };
   QuitWhenClosed(Form1);
 }
 
@@ -53,6 +54,8 @@ std::string CreateWindows(const TovikOptions& options) {
 
 bool DestroyWindows() {
   const int faults = EndFaults();
+  // A file that fails while the main window ends is told in the terminal alone.
+  if (Fterminal) Fterminal->OnFileFault = nullptr;
   delete Form1;
   Form1 = nullptr;
   delete Fterminal;

@@ -1,6 +1,7 @@
 // The main window's handlers.
 #include "composer/ZTRTp.h"
 
+#include "common/Cp1250Literal.h"
 #include "common/ErrorBox.h"
 #include "common/HexDigits.h"
 #include "common/QtText.h"
@@ -267,8 +268,15 @@ void TForm1::SerialPort1PortEvent(const serial::PortEvent& event) {
   Testy->PortEvent(event);
 }
 
+void TForm1::ShowFileFault(std::string_view words) {
+  fileFault_ = words;
+  ShowPortStatus();
+}
+
 void TForm1::ShowPortStatus() {
-  const QString text = FromCp1250(serial::StatusWords(*SerialPort1));
+  std::string words = serial::StatusWords(*SerialPort1);
+  if (!fileFault_.empty()) words += " – "_cp1250 + fileFault_;
+  const QString text = FromCp1250(words);
   // Cut in the middle to the line's width, so that the name's start and the state's end stay;
   // the tooltip holds it whole. A framed label indents its text by half an "x".
   const QFontMetrics metrics = PortStatus->fontMetrics();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QTimer;
 class RecordSink;
@@ -80,6 +81,10 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   QTimer* RepeatTimer;
   std::unique_ptr<RepeatSchedule> Repeat;
 
+  // Why the session's file stopped by itself, after the port's state in the status line; empty
+  // words clear it (code page 1250).
+  void ShowFileFault(std::string_view words);
+
   // The program and its port for the first line of a session's file (code page 1250).
   std::string SessionWords() const;
 
@@ -123,4 +128,5 @@ class TForm1 : public QWidget, public Ui::TForm1, public TestyHost {
   // Where the terminal was last put, until the operator moves it.
   std::optional<QPoint> terminalPlaced_;
   bool terminalMoved_ = false;
+  std::string fileFault_;
 };

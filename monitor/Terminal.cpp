@@ -126,6 +126,7 @@ void TFterminal::ShowFiles() {
         QStringLiteral(" – surowe bajty: ") + QString::fromStdString(records_->CapturePath());
   if (!stopped_.isEmpty()) caption += QStringLiteral(" – ") + stopped_;
   setWindowTitle(caption);
+  if (OnFileFault) OnFileFault(ToCp1250(stopped_));
 }
 
 QString TFterminal::ProposedPath(const char* extension) const {

@@ -35,6 +35,8 @@ class TFterminal : public QWidget {
   // Asks for a file to append to, proposing one; empty when the operator cancels. Tests put a
   // chooser of their own here.
   std::function<QString(const QString& proposed)> ChooseFile;
+  // Told why a file stopped by itself (code page 1250), and told nothing once a file starts.
+  std::function<void(std::string_view words)> OnFileFault;
 
   QAction* LogAction;
   QAction* RawAction;

@@ -5,6 +5,7 @@
 #include "common/ErrorBox.h"
 #include "common/QtText.h"
 #include "composer/AppWindows.h"
+#include "composer/Testy.h"
 #include "composer/ZTRTp.h"
 #include "help/Pomoc.h"
 #include "monitor/Terminal.h"
@@ -20,8 +21,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSpinBox>
 #include <QtTest>
 
 using support::qt::FarEnd;
@@ -91,6 +94,7 @@ class TestMainWindow : public QObject {
   void sendDefaultFrame();
   void sendCountsUp();
   void repeatSendsTheComposedPacket();
+  void testsWindowRunsOnTheLine();
   void enterRule_data();
   void enterRule();
   void enterOnButtonPressesThatButton();
@@ -283,6 +287,34 @@ void TestMainWindow::repeatSendsTheComposedPacket() {
   QVERIFY2(Form1->RepeatState->text().startsWith(QStringLiteral("wysłano 3 z 3")),
            qPrintable(Form1->RepeatState->text()));
   QCOMPARE(Form1->SendCounter, 3);
+}
+
+// "Testy" opens the tests window; its identify run over two addresses sends each address's
+// frame on the line, in order, with the run's lines in the terminal.
+void TestMainWindow::testsWindowRunsOnTheLine() {
+  FarEnd pty;
+  QVERIFY(usePty(pty));
+  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+  TTesty& testy = *Form1->Testy;
+  QVERIFY(QTest::qWaitForWindowExposed(&testy));
+  testy.findChild<QLineEdit*>("Od")->setText("09");
+  testy.findChild<QLineEdit*>("Do")->setText("0A");
+  testy.findChild<QSpinBox*>("CzasKroku")->setValue(20);
+  QTest::mouseClick(testy.findChild<QPushButton*>("Start"), Qt::LeftButton);
+  QVERIFY(testy.Run());
+  QTRY_VERIFY_WITH_TIMEOUT(testy.Run()->Ended(), 10000);
+  QCOMPARE(pty.read(32), QByteArray("\x02"
+                                    "090000      09"
+                                    "\x03\x02"
+                                    "0A0000      0A"
+                                    "\x03"));
+  QStringList tests;
+  for (size_t i = 0; i < LineCount(); ++i)
+    if (Line(i).startsWith("    Test  ")) tests << FromCp1250(Line(i).toStdString()).mid(30);
+  QVERIFY(tests.size() >= 3);
+  QCOMPARE(tests.first(), QStringLiteral("start: kroków w rundzie 2, rund 1"));
+  QVERIFY2(tests.last().startsWith("razem: wysłano 2, nie wysłano 0"), qPrintable(tests.last()));
+  QCOMPARE(Form1->SendCounter, 2);
 }
 
 void TestMainWindow::enterRule_data() {

@@ -1,15 +1,20 @@
 // The session's file and the repeat in the main window over real lines: the file against the
 // terminal's copy, the repeat against the virtual display's printed frames, the program's end.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 
 #include "common/ErrorBox.h"
+#include "common/QtText.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
@@ -67,7 +72,7 @@ int LinesContaining(const QString& text) {
   const TerminalLines& lines = Fterminal->Terminal->Lines();
   int n = 0;
   for (std::size_t i = 0; i < lines.Count(); ++i)
-    n += lines.Line(i).find(text.toStdString()) != std::string_view::npos ? 1 : 0;
+    n += lines.Line(i).find(ToCp1250(text)) != std::string_view::npos ? 1 : 0;
   return n;
 }
 
@@ -142,6 +147,54 @@ class TestSessionRecord : public QObject {
     QVERIFY2(logged.size() < copy.size(), "the lines from before the file are not in it");
     QCOMPARE(logged, copy.mid(copy.size() - logged.size()));
     QVERIFY(logged.first().endsWith("zapis do pliku " + path));
+  }
+
+  // The file stops by itself: the main window's status line and a port line say why and
+  // where, the port and the sends go on, and a new file clears the fault from the line.
+  void fileFaultInTheStatusLine_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("full disk") << true << "plik osiągnął największy dozwolony rozmiar";
+    QTest::newRow("folder removed") << false << "plik lub jego folder usunięto";
+  }
+
+  void fileFaultInTheStatusLine() {
+    QFETCH(bool, full);
+    QFETCH(QString, why);
+    FarEnd pty;
+    QVERIFY(pty.ok());
+    CreateWindows(pty.path().toStdString());
+    Form1->show();
+    const QString folder = runtime_->filePath("sesje");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/sesja.log";
+    QCOMPARE(Fterminal->StartLog(path), QString());
+    const QString status = Form1->PortStatus->toolTip();
+    QVERIFY(!status.contains("zapis"));
+
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    if (full) {
+      // The process may grow no file past the log's present size: as a full disk for the log.
+      rlimit limit = before;
+      limit.rlim_cur = rlim_t(QFileInfo(path).size());
+      QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    } else {
+      QVERIFY(QDir(folder).removeRecursively());
+    }
+    Form1->SendBtnClick();
+    QVERIFY(WaitFor([] { return !Form1->Timer1->isActive(); }));
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    QVERIFY(!Fterminal->Session().Logging());
+
+    const QString words = "zapis do pliku przerwany: " + why + " (" + path + ")";
+    QCOMPARE(Form1->PortStatus->toolTip(), status + " – " + words);
+    QCOMPARE(LinesContaining(words), 1);
+    QCOMPARE(pty.read(12).size(), 12);
+    QVERIFY(Form1->SerialPort1->Active());
+
+    QCOMPARE(Fterminal->StartLog(runtime_->filePath("nowa.log")), QString());
+    QCOMPARE(Form1->PortStatus->toolTip(), status);
   }
 
   // N sends give N frames on the display; the extra "Wyslij" is sent and not counted.

@@ -1,12 +1,23 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
+#include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtMath>
 #include <memory>
 #include <string>
@@ -15,6 +26,7 @@
 #include "monitor/Headers.h"
 #include "monitor/HexDump.h"
 #include "monitor/Terminal.h"
+#include "tests/support/qt/TestMain.h"
 #include "tests/support/qt/Waits.h"
 
 namespace {
@@ -91,6 +103,42 @@ void AppendReceived(TerminalLines& lines, const QByteArray& data) {
   HexDump(Bytes(data), lines);
 }
 
+// Asks the memo for its menu and picks the item of the menu it opens named text, with the keyboard;
+// each item's text and mark as the menu showed them.
+QMap<QString, bool> PickFromMenu(TerminalView& view, const QString& text) {
+  QMap<QString, bool> shown;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    look.stop();
+    QAction* picked = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      shown[action->text()] = action->isChecked();
+      if (action->text() == text) picked = action;
+    }
+    if (!picked) {
+      menu->close();
+      return;
+    }
+    menu->setActiveAction(picked);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  look.start(5);
+  // As a right click asks for it; the menu runs its own loop, so by now it has come and gone.
+  const QPoint at = view.viewport()->rect().center();
+  QContextMenuEvent ask(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &ask);
+  look.stop();
+  return shown;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestTerminalWindow : public QObject {
@@ -116,6 +164,7 @@ class TestTerminalWindow : public QObject {
   void refreshesOnlyOnChange();
   void scrolledPixelsMatchFullPaint();
   void closingOnlyHides();
+  void menuKeepsTheSessionsFiles();
   void wrapMatchesCount_data();
   void wrapMatchesCount();
 
@@ -524,6 +573,58 @@ void TestTerminalWindow::closingOnlyHides() {
   QCOMPARE(ShownRows(view), ExpectedRows(lines));
 }
 
+// The memo's menu starts and stops the session's files: a new file proposed in the documents
+// folder, the records and the received bytes written to the file chosen and beside it, both
+// marked in the menu and the caption.
+void TestTerminalWindow::menuKeepsTheSessionsFiles() {
+  // No folder used before: the documents folder is proposed.
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tovik", "Tovik").remove("ZapisSesji");
+  TerminalView& view = Shown();
+  QTemporaryDir dir;
+  const QString chosen = dir.filePath("sesja.log");
+  QString proposed;
+  window_->ChooseFile = [&](const QString& offered) {
+    proposed = offered;
+    return chosen;
+  };
+  const QMap<QString, bool> first = PickFromMenu(view, "Zapis do pliku...");
+  QCOMPARE(first.value("Zapis do pliku...", true), false);
+  QCOMPARE(first.value("Surowe bajty", true), false);
+  QCOMPARE(QFileInfo(proposed).absolutePath(),
+           QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  QVERIFY2(QRegularExpression(R"(^tovik-\d{4}-\d\d-\d\d-\d{6}\.log$)")
+               .match(QFileInfo(proposed).fileName())
+               .hasMatch(),
+           qPrintable(proposed));
+  const QString log = QDir::toNativeSeparators(chosen);
+  const QString raw = QDir::toNativeSeparators(dir.filePath("sesja.bin"));
+  QCOMPARE(window_->windowTitle(), "Terminal – zapis: " + log);
+
+  // Beside the session's file, no file asked.
+  proposed.clear();
+  PickFromMenu(view, "Surowe bajty");
+  QVERIFY(proposed.isEmpty());
+  QCOMPARE(window_->windowTitle(), "Terminal – zapis: " + log + " – surowe bajty: " + raw);
+  window_->Records().AddSent(7, "", "1234");
+  window_->Records().AddReceived(false, std::string("\x06\x00\xff", 3));
+
+  const QMap<QString, bool> marked = PickFromMenu(view, "Zapis do pliku...");
+  QCOMPARE(marked.value("Zapis do pliku..."), true);
+  QCOMPARE(marked.value("Surowe bajty"), true);
+  PickFromMenu(view, "Surowe bajty");
+  QCOMPARE(window_->windowTitle(), QString("Terminal"));
+  window_->Records().AddReceived(false, "after");
+
+  QCOMPARE(ReadAll(raw), QByteArray("\x06\x00\xff", 3));
+  const QString text = QString::fromUtf8(ReadAll(log));
+  QVERIFY2(text.startsWith("Zapis od "), qPrintable(text));
+  for (const QString& part :
+       {"zapis do pliku " + log, "surowe bajty do pliku " + raw, QString("Wyslane [7]"),
+        QString(" 06 00 FF "), "koniec zapisu do pliku " + log})
+    QVERIFY2(text.contains(part), qPrintable(part));
+  QVERIFY(!text.contains("61 66 74"));
+}
+
 void TestTerminalWindow::wrapMatchesCount_data() {
   QTest::addColumn<int>("windowWidth");
   QTest::newRow("designed") << 636;
@@ -570,5 +671,5 @@ void TestTerminalWindow::wrapMatchesCount() {
   QCOMPARE(row, view.Rows());
 }
 
-QTEST_MAIN(TestTerminalWindow)
+TOVIK_TEST_MAIN(TestTerminalWindow)
 #include "tst_terminal_window.moc"
