@@ -58,14 +58,12 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   // without framing was told so, in this opening.
   std::optional<std::pair<serial::LineSettings, serial::LineSettings>> toldOtherwise;
   bool framingTold = false;
-  bool watching = false;
   serial::ModemStatus modem;
   // Set once the operator has chosen a control line's level in this run: reopening keeps it.
   bool dtrChosen = false, rtsChosen = false;
   bool controlRefused[2] = {false, false};  // by ControlLine, until the line takes a switch
   bool breakRefused = false;                // until the line takes a break
   serial::DeviceId recorded;                // the device the port had
-  serial::DeviceId other;                   // another device seen on the name while waiting
   std::string movedTo;
   std::deque<serial::Cluster> queue;
   uint64_t guiSession = 0;
@@ -207,22 +205,16 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     serial::OpenFailure why;
     serial::DeviceId found;
     serial::DeviceFactory::Accept accept;
-    serial::DeviceId awaited;
-    bool sawAbsent = false;
     if (returning) {
       std::lock_guard lk(mu);
-      awaited = watchFor;
-      sawAbsent = watchSawAbsent;
+      accept = watch.Acceptance();
     }
-    if (awaited.kind != serial::DeviceId::Kind::kAbsent)
-      accept = [&](const serial::DeviceId& id) { return serial::Returned(awaited, id, sawAbsent); };
     std::unique_ptr<serial::Device> d =
         devices->OpenChecked(path.empty() ? s.commPort : path, accept, why, found);
     if (!d) {
       // Not it after all (the name changed since the worker's look): the watch goes on.
       if (why.fault == serial::OpenFault::kOtherDevice) {
-        if (found.kind != serial::DeviceId::Kind::kAbsent && !serial::SameDevice(awaited, found))
-          TellOther(found);
+        TellOther(found);
         return false;
       }
       Failed(why);
@@ -230,7 +222,7 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     }
     recorded = found;
     movedTo = path;
-    other = {};
+    watch.ForgetOther();
     device = std::shared_ptr<serial::Device>(d.release(), PurgeAndClose);
     refused = serial::Refused::kNone;
     carried.reset();
@@ -285,12 +277,10 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
   }
 
   // Told once while the same failure repeats; a device that is still absent after a loss
-  // leaves the port lost. A port that is not there, or held by another program, is watched
-  // for; a bare pty number never is.
+  // leaves the port lost. Whether it is watched for is PortWatch's.
   void Failed(const serial::OpenFailure& why) {
     const bool absent = why.fault == serial::OpenFault::kNoDevice;
-    const bool busy = why.fault == serial::OpenFault::kBusy;
-    if ((absent || busy) && !serial::IsPtyNumber(s.commPort)) StartWatch(false);
+    if (serial::PortWatch::AfterFailure(why, s.commPort)) StartWatch(nullptr);
     if (state == serial::PortState::kLost && absent) return;
     if (state == serial::PortState::kNotOpened && failure == why) return;
     state = serial::PortState::kNotOpened;
@@ -312,56 +302,46 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
     if (wasOpen) Raise(serial::PortEvent::kClosed);
   }
 
-  // The device of session went: the port is closed and the device awaited, unless it is a bare
-  // pty number, whose next owner is another program.
+  // The device of session went: the port is closed and the device awaited, if PortWatch
+  // awaits it.
   void Lose(uint64_t session, int64_t seenNs) override {
     if (!s.active || guiSession != session) return;
     recorded.lastSeenNs = seenNs;
     CloseDevice();
     state = serial::PortState::kLost;
     movedTo.clear();
-    if (!serial::NeverReturns(recorded)) StartWatch(true);
+    if (serial::PortWatch::AfterLoss(recorded)) StartWatch(&recorded);
     Raise(serial::PortEvent::kLost);
   }
 
-  void StartWatch(bool afterLoss) {
+  // Watches the port's name for lost, or for whatever appears when lost is null.
+  void StartWatch(const serial::DeviceId* lost) {
     {
       std::lock_guard lk(mu);
-      if (watch && watchName == s.commPort) return;
-      watch = true;
-      watchName = s.commPort;
-      watchFor = afterLoss ? recorded : serial::DeviceId{};
-      watchSawAbsent = !afterLoss;
-      watchToldOther = {};
-      ++watchGen;
-      retryPosted = false;
+      if (!watch.Start(s.commPort, lost)) return;
     }
-    other = {};
-    watching = true;
     cv.notify_all();
   }
 
   void StopWatch() {
-    if (!watching) return;
-    watching = false;
+    if (!watch.On()) return;
     {
       std::lock_guard lk(mu);
-      watch = false;
-      ++watchGen;
+      watch.Stop();
     }
     cv.notify_all();
   }
 
   bool WatchHolds(uint64_t gen) {
     std::lock_guard lk(mu);
-    return watch && watchGen == gen;
+    return watch.Holds(gen);
   }
 
   // The worker saw the awaited device: one try, with the same settings.
   void Retry(uint64_t gen, std::string path) override {
     {
       std::lock_guard lk(mu);
-      retryPosted = false;
+      watch.RetryTaken();
     }
     if (WatchHolds(gen) && !s.active) Open(true, path);
   }
@@ -372,15 +352,11 @@ struct TSerialPort::Impl : serial::WorkerShared, serial::GuiSide {
 
   // Another device holds the name: not opened, told once, and the wait goes on.
   void TellOther(const serial::DeviceId& found) {
-    if (found == other) return;
-    other = found;
+    if (!watch.TellOther(found)) return;
     serial::PortEvent e;
     e.kind = serial::PortEvent::kOtherDevice;
     e.found = found;
-    {
-      std::lock_guard lk(mu);
-      e.awaited = watchFor;
-    }
+    e.awaited = watch.Awaited();
     Raise(e);
   }
 
@@ -744,13 +720,13 @@ bool TSerialPort::NoFraming() const {
   return d->carried && d->noFraming;
 }
 bool TSerialPort::Watching() const {
-  return d->watching;
+  return d->watch.On();
 }
 const serial::DeviceId& TSerialPort::RecordedDevice() const {
   return d->recorded;
 }
 const serial::DeviceId& TSerialPort::OtherDevice() const {
-  return d->other;
+  return d->watch.Other();
 }
 const std::string& TSerialPort::MovedTo() const {
   return d->movedTo;
