@@ -5,8 +5,9 @@
 // leads to.
 //
 // The GUI thread starts and ends the watch and opens what it is told; the worker looks. Both hold
-// the port's lock around every call, but for See, which the worker makes without it, and for the
-// GUI thread's reads (On, Awaited, Other): only the GUI thread changes those.
+// the port's lock around every call but See, which the worker makes without it, and the GUI
+// thread's calls that touch only what it alone changes (On, Awaited, TellOther, ForgetOther,
+// Other).
 #pragma once
 
 #include <chrono>

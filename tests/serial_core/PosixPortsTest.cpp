@@ -12,8 +12,8 @@
 #include "serial/core/PortName.h"
 #include "serial/core/SerialPort.h"
 #include "tests/support/MemoryStore.h"
-#include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

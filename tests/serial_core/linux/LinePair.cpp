@@ -1,7 +1,7 @@
 // The line-pair body over openpty: the port opens the slave by its path, the test drives the
 // master.
 #include "tests/serial_core/LinePairBody.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace linepair {
 
