@@ -27,7 +27,7 @@
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
 #include "pty_flood.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

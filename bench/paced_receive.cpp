@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "pty_flood.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace bench {
 

@@ -22,7 +22,7 @@
 #include "composer/AppShell.h"
 #include "composer/AppWindows.h"
 #include "composer/ZTRTp.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "serial/core/HandOff.h"
 #include "serial/core/SerialPort.h"
 #include "tests/support/MemoryStore.h"
-#include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

@@ -15,9 +15,6 @@ constexpr uint32_t kCheckIntervalMs = 75;
 // The status lines are read at most this often: each quiet check, and not on every pass of a
 // flood. Below the check interval, so that a late wake-up never skips a look.
 constexpr uint32_t kModemLookMs = 50;
-// How often a watched name is looked for: a returning device opens well within a second, and
-// the idle program stays asleep between looks.
-constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 constexpr size_t kReadChunk = 16384;
 constexpr int kReadsPerDrain = 16;
 // What the worker holds for the next cluster while the GUI thread is busy; past it the driver's
@@ -83,11 +80,11 @@ PortWorker::PortWorker(WorkerShared& shared, DeviceFactory& devices, Clock& cloc
 void PortWorker::Run() {
   std::unique_lock lk(sh_.mu);
   for (;;) {
-    if (!sh_.quit && !sh_.sessionPending && sh_.watch) {
+    if (!sh_.quit && !sh_.sessionPending && sh_.watch.On()) {
       Watch(lk);
       continue;
     }
-    sh_.cv.wait(lk, [&] { return sh_.quit || sh_.sessionPending || sh_.watch; });
+    sh_.cv.wait(lk, [&] { return sh_.quit || sh_.sessionPending || sh_.watch.On(); });
     if (sh_.quit) return;
     if (sh_.sessionPending) RunPendingSession(lk);
   }
@@ -111,39 +108,28 @@ void PortWorker::RunPendingSession(std::unique_lock<std::mutex>& lk) {
 // device when it is there, under the name or moved to another, and told of another device on
 // the name. Called and returns with mu held.
 void PortWorker::Watch(std::unique_lock<std::mutex>& lk) {
-  const uint64_t gen = sh_.watchGen;
-  if (sh_.cv.wait_for(lk, kWatchInterval,
-                      [&] { return sh_.quit || sh_.sessionPending || sh_.watchGen != gen; }))
+  const uint64_t gen = sh_.watch.Gen();
+  if (sh_.cv.wait_for(lk, PortWatch::kInterval,
+                      [&] { return sh_.quit || sh_.sessionPending || sh_.watch.Gen() != gen; }))
     return;
-  if (sh_.retryPosted) return;
-  const std::string name = sh_.watchName;
-  const DeviceId awaited = sh_.watchFor;
-  const bool sawAbsent = sh_.watchSawAbsent;
+  const std::optional<PortWatch::Look> look = sh_.watch.Due();
+  if (!look) return;
   lk.unlock();
-  const DeviceId now = devices_.Identify(name);
-  const bool present = now.kind != DeviceId::Kind::kAbsent;
-  const bool first = awaited.kind == DeviceId::Kind::kAbsent;
-  bool go = first ? present : Returned(awaited, now, sawAbsent);
-  std::string moved;
-  if (!go && !first && !(present && SameDevice(awaited, now))) {
-    moved = devices_.FindMoved(awaited);
-    go = !moved.empty() && Returned(awaited, devices_.Identify(moved), false);
-    if (!go) moved.clear();
-  }
-  const bool other = !go && !first && present && !SameDevice(awaited, now);
+  const PortWatch::Sight sight = PortWatch::See(devices_, *look);
   lk.lock();
-  if (sh_.watchGen != gen || !sh_.watch || sh_.retryPosted) return;
-  if (!present) sh_.watchSawAbsent = true;
-  if (go) {
-    sh_.retryPosted = true;
-    handOff_.Post([gui = &gui_, alive = alive_, gen, moved] {
-      if (*alive) gui->Retry(gen, moved);
-    });
-  } else if (other && !(now == sh_.watchToldOther)) {
-    sh_.watchToldOther = now;
-    handOff_.Post([gui = &gui_, alive = alive_, gen, now] {
-      if (*alive) gui->OtherDevice(gen, now);
-    });
+  switch (sh_.watch.Seen(*look, sight)) {
+    case PortWatch::Tell::kRetry:
+      handOff_.Post([gui = &gui_, alive = alive_, gen, moved = sight.moved] {
+        if (*alive) gui->Retry(gen, moved);
+      });
+      break;
+    case PortWatch::Tell::kOther:
+      handOff_.Post([gui = &gui_, alive = alive_, gen, now = sight.now] {
+        if (*alive) gui->OtherDevice(gen, now);
+      });
+      break;
+    case PortWatch::Tell::kNothing:
+      break;
   }
 }
 

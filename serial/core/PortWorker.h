@@ -1,5 +1,6 @@
 // The serial port's worker thread: it writes what Send hands it, gathers received bytes into
-// clusters by the link's rules, hands each to the GUI thread, and watches a lost port's name.
+// clusters by the link's rules, hands each to the GUI thread, and looks for a watched port's
+// device (PortWatch.h).
 // TSerialPort (SerialPort.cpp) is the GUI thread's side of the same port.
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include "serial/core/DeviceIdentity.h"
 #include "serial/core/PortState.h"
+#include "serial/core/PortWatch.h"
 
 namespace serial {
 
@@ -56,21 +58,10 @@ struct WorkerShared {
   std::optional<std::string> pendingWrite;
   uint32_t pendingTimeoutMs = 0;
   int64_t pendingTag = 0;
-  // The watch for a returning device: the worker looks for watchName while watch holds.
-  bool watch = false;
-  std::string watchName;
-  uint64_t watchGen = 0;
-  bool retryPosted = false;
+  PortWatch watch;  // the GUI thread's reads of it aside (PortWatch.h)
   // A timed break: held from breakStart (the clock's ms) for breakLength; a send waits for it.
   bool breakHeld = false;
   uint32_t breakStart = 0, breakLength = 0;
-  // The device awaited after a loss (DeviceIdentity.h): only it is opened again, whenever it is
-  // there made anew. Kind kAbsent: none yet, whatever first appears is the operator's choice.
-  DeviceId watchFor;
-  // Where nothing tells a node made anew, the name must first be seen gone: a node that stays
-  // would otherwise be reopened and lost again without end.
-  bool watchSawAbsent = false;
-  DeviceId watchToldOther;  // the last other device told of, so each is told once
 };
 
 // What the worker asks of the GUI thread; each is posted through the hand-off and runs there.

@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "serial/core/SettingsCodec.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

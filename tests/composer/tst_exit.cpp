@@ -7,7 +7,7 @@
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
 #include "serial/core/SettingsCodec.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 #include "tests/support/qt/TestMain.h"
 
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "display/DisplayWindow.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 #include "ui_DisplayWindow.h"
 
 namespace {

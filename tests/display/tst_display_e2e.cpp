@@ -19,7 +19,7 @@
 #include "composer/ZTRTp.h"
 #include "monitor/Terminal.h"
 #include "monitor/TerminalLines.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 #include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/TestMain.h"
 #include "ui_Testy.h"

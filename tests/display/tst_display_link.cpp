@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "display/linux/OwnLine.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 using display::FindLinkFolder;
 using display::OwnLine;

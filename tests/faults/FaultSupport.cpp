@@ -9,7 +9,7 @@
 #include <QFile>
 
 #include "serial/core/SerialPort.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 #include "tests/support/qt/Waits.h"
 
 namespace faults {

@@ -17,7 +17,7 @@
 
 #include "FaultSupport.h"
 #include "serial/QtSerial.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 #include "tests/support/qt/Waits.h"
 
 using namespace faults;

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "serial/QtSerial.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 #include "tests/support/qt/TestMain.h"
 
 namespace {

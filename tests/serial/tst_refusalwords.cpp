@@ -8,8 +8,8 @@
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
 #include "tests/support/MemoryStore.h"
-#include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
+#include "tests/support/linux/PtyPair.h"
 
 class TestRefusalWords : public QObject {
   Q_OBJECT

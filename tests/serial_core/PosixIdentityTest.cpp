@@ -8,7 +8,7 @@
 
 #include "serial/core/PortName.h"
 #include "serial/core/linux/Identity.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "serial/core/SerialPort.h"
 #include "tests/serial_core/LinePairBody.h"
 #include "tests/support/MemoryStore.h"
-#include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "serial/core/SerialPort.h"
 #include "tests/support/CountedLooks.h"
 #include "tests/support/MemoryStore.h"
-#include "tests/support/PtyPair.h"
 #include "tests/support/PumpedHandOff.h"
+#include "tests/support/linux/PtyPair.h"
 
 extern char** environ;
 

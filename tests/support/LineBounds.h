@@ -1,5 +1,5 @@
-// What the far end of a test's line shares on both systems (PtyPair.h on Linux, ComPair.h on
-// Windows): the bound on its waits and what runs between them.
+// What the far end of a test's line shares on both systems (linux/PtyPair.h on Linux,
+// win32/ComPair.h on Windows): the bound on its waits and what runs between them.
 #pragma once
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "tests/serial_core/LinePairBody.h"
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 namespace linepair {
 

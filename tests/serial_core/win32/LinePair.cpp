@@ -1,5 +1,5 @@
 // The line-pair body under Wine: run.sh starts socat pty pairs and maps both ends of each to
-// COM ports (tests/support/ComPair.h).
+// COM ports (tests/support/win32/ComPair.h).
 #include <windows.h>
 
 #include <memory>
@@ -9,8 +9,8 @@
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
 #include "tests/serial_core/LinePairBody.h"
-#include "tests/support/ComPair.h"
 #include "tests/support/CountedLooks.h"
+#include "tests/support/win32/ComPair.h"
 
 namespace linepair {
 namespace {

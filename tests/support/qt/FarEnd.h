@@ -1,6 +1,6 @@
 // The far end of a serial line as the widget tests play it: Qt's types, and the event loop
 // running while it waits, since the program sends and takes bytes through it. On Linux it is a
-// pty's master; on Windows the other COM port of a pair (tests/support/ComPair.h).
+// pty's master; on Windows the other COM port of a pair (tests/support/win32/ComPair.h).
 #pragma once
 
 #include <QByteArray>

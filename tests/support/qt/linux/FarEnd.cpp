@@ -4,7 +4,7 @@
 
 #include "tests/support/qt/FarEnd.h"
 
-#include "tests/support/PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 #include "tests/support/qt/Waits.h"
 
 namespace support::qt {

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "tests/support/ComPair.h"
 #include "tests/support/qt/FarEnd.h"
 #include "tests/support/qt/Waits.h"
+#include "tests/support/win32/ComPair.h"
 
 namespace support::qt {
 

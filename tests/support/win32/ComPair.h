@@ -41,7 +41,7 @@ class ComFar {
 
   const std::string& port() const { return names_.port; }
 
-  // As WriteAll, ReadSome and ReadExactly of a pty's master (PtyPair.h).
+  // As WriteAll, ReadSome and ReadExactly of a pty's master (linux/PtyPair.h).
   bool Write(std::string_view bytes, const Between& between = {}, int boundMs = kLineBoundMs);
   std::string ReadSome(std::size_t max, int waitMs);
   std::string Read(std::size_t n, const Between& between = {}, int boundMs = kLineBoundMs);

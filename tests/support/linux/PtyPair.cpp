@@ -1,4 +1,4 @@
-#include "PtyPair.h"
+#include "tests/support/linux/PtyPair.h"
 
 #include <dirent.h>
 #include <fcntl.h>

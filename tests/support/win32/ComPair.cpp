@@ -1,4 +1,4 @@
-#include "ComPair.h"
+#include "tests/support/win32/ComPair.h"
 
 #include "serial/core/Device.h"
 
