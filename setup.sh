@@ -28,7 +28,8 @@ if [ "$mode" = test ]; then
   packages+=("${windows_packages[@]}" xdotool xclip x11-utils)
   packages+=(socat xxd xvfb xauth clang libclang-rt-14-dev clang-format git)
   packages+=(lintian desktop-file-utils appstream file binutils)
-  packages+=(wine wine64)
+  # fonts-wine: without its fonts Qt under Wine draws no text in input fields.
+  packages+=(wine wine64 fonts-wine)
   # The test machine: QEMU and a static busybox for its initramfs (tests/machine).
   packages+=(qemu-system-x86 busybox-static)
 fi

@@ -524,11 +524,11 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  QAction* copy = menu.addAction(tr("&Copy"), this, &TerminalView::Copy);
+  QAction* copy = menu.addAction(QStringLiteral("&Kopiuj"), this, &TerminalView::Copy);
   copy->setShortcut(QKeySequence::Copy);
   copy->setEnabled(selection_.HasSelection());
   menu.addSeparator();
-  QAction* all = menu.addAction(tr("Select All"), this, &TerminalView::SelectAll);
+  QAction* all = menu.addAction(QStringLiteral("Zaznacz &wszystko"), this, &TerminalView::SelectAll);
   all->setShortcut(QKeySequence::SelectAll);
   all->setEnabled(grid_.Lines() > 0);
   if (!menuActions_.isEmpty()) {
