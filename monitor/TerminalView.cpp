@@ -528,7 +528,8 @@ void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
   copy->setShortcut(QKeySequence::Copy);
   copy->setEnabled(selection_.HasSelection());
   menu.addSeparator();
-  QAction* all = menu.addAction(QStringLiteral("Zaznacz &wszystko"), this, &TerminalView::SelectAll);
+  QAction* all =
+      menu.addAction(QStringLiteral("Zaznacz &wszystko"), this, &TerminalView::SelectAll);
   all->setShortcut(QKeySequence::SelectAll);
   all->setEnabled(grid_.Lines() > 0);
   if (!menuActions_.isEmpty()) {
