@@ -221,6 +221,28 @@ stored_speed() { stty -F "$work/com" -a | grep -q 'speed 19200 baud'; }
 check "stored speed loaded onto the line" wait_for 30 stored_speed
 check "closed again" close_tovik
 
+# Ended from outside as closing ends it, the settings saved: Ctrl+C in the console twin's console
+# (Wine turns SIGINT into it), and the session's end for the windowed program.
+ended_saving() {  # ended_saving PROGRAM HOW: started on COM47, ended by HOW, exit status 0
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine "$program_files/$1" --port COM47 >>"$work/tovik.out" 2>&1 &
+  tovik_pid=$!
+  wine_env_track "$tovik_pid"
+  wait_for 300 main_window >/dev/null || return 1
+  $2
+  local until=$((SECONDS + 60))
+  while kill -0 "$tovik_pid" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do sleep 0.5; done
+  wait "$tovik_pid" 2>/dev/null
+  local status=$?
+  [ "$(settings_count)" = 27 ] || { echo "$(settings_count) settings saved"; return 1; }
+  [ "$2" = end_session ] || [ "$status" = 0 ] || { echo "exit status $status"; return 1; }
+}
+ctrl_c() { kill -INT "$tovik_pid"; }
+# Windows ends the process once its windows have had WM_ENDSESSION: its status is the system's.
+end_session() { wineboot --end-session; }
+check "Ctrl+C in the console ends it, settings saved" ended_saving tovik.com ctrl_c
+check "the session's end saves the settings" ended_saving tovik.exe end_session
+
 # Started by hand on a system in another language, the uninstaller speaks the install's and asks
 # for none.
 uninstaller_window() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -1 | grep .; }
