@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,19 +61,34 @@ std::string Slurp(const std::filesystem::path& file) {
 
 // What a thread (or a group of threads) did: CPU seconds (the scheduler's own count, finer than
 // the clock ticks of /proc/PID/stat), voluntary sleeps (each a wake-up after it), preemptions,
-// and read-family system calls (poll is not among them). A spin of waits that return at once
-// shows as CPU with few sleeps, extra wake-ups as sleeps, a loop on a line that looks readable
-// but is empty as reads.
+// read-family system calls (poll is not among them) and minor page faults. A spin of waits that
+// return at once shows as CPU with few sleeps, extra wake-ups as sleeps, a loop on a line that
+// looks readable but is empty as reads, memory given back and taken again as faults (costly on
+// a virtual machine that keeps its own page tables).
 struct Counts {
-  double cpu = 0, sleeps = 0, preempted = 0, reads = 0;
+  double cpu = 0, sleeps = 0, preempted = 0, reads = 0, faults = 0;
   Counts& operator+=(const Counts& o) {
-    cpu += o.cpu, sleeps += o.sleeps, preempted += o.preempted, reads += o.reads;
+    cpu += o.cpu, sleeps += o.sleeps, preempted += o.preempted, reads += o.reads,
+        faults += o.faults;
     return *this;
   }
   Counts operator-(const Counts& o) const {
-    return {cpu - o.cpu, sleeps - o.sleeps, preempted - o.preempted, reads - o.reads};
+    return {cpu - o.cpu, sleeps - o.sleeps, preempted - o.preempted, reads - o.reads,
+            faults - o.faults};
   }
 };
+
+// Minor faults: the 10th field of stat, the 8th after the name's closing parenthesis.
+double MinorFaults(const std::filesystem::path& stat) {
+  const std::string s = Slurp(stat);
+  const std::size_t close = s.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(s.substr(close + 1));
+  std::string f;
+  for (int i = 0; i < 8 && fields >> f; ++i) {
+  }
+  return std::atof(f.c_str());
+}
 
 // The value after key in a /proc file of "key value" lines.
 double Field(const std::filesystem::path& file, const std::string& key) {
@@ -96,6 +112,7 @@ Counts CountsOf(const std::filesystem::path& task) {
   c.sleeps = Field(task / "status", "voluntary_ctxt_switches:");
   c.preempted = Field(task / "status", "nonvoluntary_ctxt_switches:");
   c.reads = Field(task / "io", "syscr:");
+  c.faults = MinorFaults(task / "stat");
   return c;
 }
 
@@ -365,7 +382,7 @@ int main(int argc, char* argv[]) {
   std::printf(
       "%% of a core: the program (GUI thread / serial worker / other threads), the plain\n"
       "read loop alongside it; ratio: the program's CPU per MB to the plain loop's; then a\n"
-      "burst's CPU time, sleeps (wake-ups), preemptions and read calls, by thread\n");
+      "burst's CPU time, sleeps (wake-ups), preemptions, read calls and page faults, by thread\n");
   for (const Pace& pace : paces) {
     const double perBurst = double(pace.baud) / 10.0 * double(pace.periodUs) / 1e6;
     std::printf("%ld baud's pace in %.0f ms bursts (%.0f B a burst):\n", pace.baud,
@@ -391,9 +408,10 @@ int main(int argc, char* argv[]) {
           prog.Share(prog.used.worker.cpu), prog.Share(prog.used.other.cpu),
           plain.Share(plain.used.Cpu()), ratio, late);
       const auto perBurst = [&](const char* who, const Counts& c) {
-        std::printf("    %-7s %6.1f us, %5.2f sleeps, %5.2f preempted, %5.2f reads a burst\n", who,
-                    1e6 * c.cpu / bursts, c.sleeps / bursts, c.preempted / bursts,
-                    c.reads / bursts);
+        std::printf(
+            "    %-7s %6.1f us, %5.2f sleeps, %5.2f preempted, %5.2f reads, %5.2f faults a burst\n",
+            who, 1e6 * c.cpu / bursts, c.sleeps / bursts, c.preempted / bursts, c.reads / bursts,
+            c.faults / bursts);
       };
       perBurst("GUI:", prog.used.gui);
       perBurst("worker:", prog.used.worker);
