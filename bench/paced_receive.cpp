@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,16 +59,71 @@ std::string Slurp(const std::filesystem::path& file) {
   return s;
 }
 
-// CPU seconds (the scheduler's own count, finer than the clock ticks of /proc/PID/stat) and
-// voluntary sleeps of a process, split by thread: its first thread (the GUI's), the threads
-// carrying the process's own name (the program's serial worker: Qt's and the libraries' threads
-// name themselves), and the rest.
+// What a thread (or a group of threads) did: CPU seconds (the scheduler's own count, finer than
+// the clock ticks of /proc/PID/stat), voluntary sleeps (each a wake-up after it), preemptions,
+// read-family system calls (poll is not among them) and minor page faults. A spin of waits that
+// return at once shows as CPU with few sleeps, extra wake-ups as sleeps, a loop on a line that
+// looks readable but is empty as reads, memory given back and taken again as faults (costly on
+// a virtual machine that keeps its own page tables).
+struct Counts {
+  double cpu = 0, sleeps = 0, preempted = 0, reads = 0, faults = 0;
+  Counts& operator+=(const Counts& o) {
+    cpu += o.cpu, sleeps += o.sleeps, preempted += o.preempted, reads += o.reads,
+        faults += o.faults;
+    return *this;
+  }
+  Counts operator-(const Counts& o) const {
+    return {cpu - o.cpu, sleeps - o.sleeps, preempted - o.preempted, reads - o.reads,
+            faults - o.faults};
+  }
+};
+
+// Minor faults: the 10th field of stat, the 8th after the name's closing parenthesis.
+double MinorFaults(const std::filesystem::path& stat) {
+  const std::string s = Slurp(stat);
+  const std::size_t close = s.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(s.substr(close + 1));
+  std::string f;
+  for (int i = 0; i < 8 && fields >> f; ++i) {
+  }
+  return std::atof(f.c_str());
+}
+
+// The value after key in a /proc file of "key value" lines.
+double Field(const std::filesystem::path& file, const std::string& key) {
+  std::ifstream in(file);
+  std::string k;
+  while (in >> k) {
+    if (k == key) {
+      double v = 0;
+      return in >> v ? v : 0;
+    }
+    in.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+Counts CountsOf(const std::filesystem::path& task) {
+  Counts c;
+  std::ifstream stat(task / "schedstat");
+  double ns = 0;
+  if (stat >> ns) c.cpu = ns / 1e9;
+  c.sleeps = Field(task / "status", "voluntary_ctxt_switches:");
+  c.preempted = Field(task / "status", "nonvoluntary_ctxt_switches:");
+  c.reads = Field(task / "io", "syscr:");
+  c.faults = MinorFaults(task / "stat");
+  return c;
+}
+
+// A process split by thread: its first thread (the GUI's), the threads carrying the process's
+// own name (the program's serial worker: Qt's and the libraries' threads name themselves), and
+// the rest.
 struct Usage {
-  double gui = 0, worker = 0, other = 0;
-  double switches = 0;
-  double Cpu() const { return gui + worker + other; }
+  Counts gui, worker, other;
+  double Cpu() const { return gui.cpu + worker.cpu + other.cpu; }
   Usage operator-(const Usage& o) const {
-    return {gui - o.gui, worker - o.worker, other - o.other, switches - o.switches};
+    return {gui - o.gui, worker - o.worker, other - o.other};
   }
 };
 
@@ -77,26 +133,13 @@ Usage UsageOf(pid_t pid) {
   const std::string name = Slurp(proc / "comm");
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator(proc / "task", error)) {
-    std::ifstream stat(task.path() / "schedstat");
-    double ns = 0;
-    if (!(stat >> ns)) continue;
-    const double s = ns / 1e9;
+    const Counts c = CountsOf(task.path());
     if (task.path().filename() == std::to_string(pid))
-      u.gui += s;
+      u.gui += c;
     else if (Slurp(task.path() / "comm") == name)
-      u.worker += s;
+      u.worker += c;
     else
-      u.other += s;
-    std::ifstream status(task.path() / "status");
-    std::string key;
-    while (status >> key) {
-      if (key == "voluntary_ctxt_switches:") {
-        double v = 0;
-        if (status >> v) u.switches += v;
-        break;
-      }
-      status.ignore(1 << 20, '\n');
-    }
+      u.other += c;
   }
   return u;
 }
@@ -338,7 +381,8 @@ int main(int argc, char* argv[]) {
               show == "true" ? "never shown" : "shown", runs, seconds, kWarmUpSeconds);
   std::printf(
       "%% of a core: the program (GUI thread / serial worker / other threads), the plain\n"
-      "read loop alongside it; ratio: the program's CPU per MB to the plain loop's\n");
+      "read loop alongside it; ratio: the program's CPU per MB to the plain loop's; then a\n"
+      "burst's CPU time, sleeps (wake-ups), preemptions, read calls and page faults, by thread\n");
   for (const Pace& pace : paces) {
     const double perBurst = double(pace.baud) / 10.0 * double(pace.periodUs) / 1e6;
     std::printf("%ld baud's pace in %.0f ms bursts (%.0f B a burst):\n", pace.baud,
@@ -358,18 +402,28 @@ int main(int argc, char* argv[]) {
       const double bursts = prog.seconds * 1e6 / double(pace.periodUs);
       const double ratio = prog.PerMB() / plain.PerMB();
       std::printf(
-          "  run %2d: %5.2f%% (%5.2f / %5.2f / %4.2f), %5.2f wake-ups a burst; plain %5.2f%%; "
-          "ratio %5.1f; %ld late bursts\n",
-          run, prog.Share(prog.used.Cpu()), prog.Share(prog.used.gui), prog.Share(prog.used.worker),
-          prog.Share(prog.used.other), prog.used.switches / bursts, plain.Share(plain.used.Cpu()),
-          ratio, late);
+          "  run %2d: %5.2f%% (%5.2f / %5.2f / %4.2f); plain %5.2f%%; ratio %5.1f; %ld late "
+          "bursts\n",
+          run, prog.Share(prog.used.Cpu()), prog.Share(prog.used.gui.cpu),
+          prog.Share(prog.used.worker.cpu), prog.Share(prog.used.other.cpu),
+          plain.Share(plain.used.Cpu()), ratio, late);
+      const auto perBurst = [&](const char* who, const Counts& c) {
+        std::printf(
+            "    %-7s %6.1f us, %5.2f sleeps, %5.2f preempted, %5.2f reads, %5.2f faults a burst\n",
+            who, 1e6 * c.cpu / bursts, c.sleeps / bursts, c.preempted / bursts, c.reads / bursts,
+            c.faults / bursts);
+      };
+      perBurst("GUI:", prog.used.gui);
+      perBurst("worker:", prog.used.worker);
+      perBurst("other:", prog.used.other);
+      perBurst("plain:", plain.used.gui);
       for (const auto& [who, f] : {std::pair{"the program's", &prog}, {"the plain loop's", &plain}})
         if (f->blockedSeconds >= kHeldUpSeconds)
           std::printf("          %s line took no bytes for %.1f s\n", who, f->blockedSeconds);
       blocked += prog.blockedSeconds >= kHeldUpSeconds;
       std::fflush(stdout);
       shares.push_back(prog.Share(prog.used.Cpu()));
-      workers.push_back(prog.Share(prog.used.worker));
+      workers.push_back(prog.Share(prog.used.worker.cpu));
       ratios.push_back(ratio);
     }
     if (shares.empty()) continue;

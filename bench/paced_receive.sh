@@ -3,7 +3,9 @@
 # window and terminal shown under a virtual X server, against a plain read loop at the same pace
 # in the same run. Each pace runs ten times, each run afresh: 921,600 baud's pace in bursts every
 # 1, 10 and 25 ms, and 115,200 baud's in 10 ms bursts; every run is printed, then the median and
-# the worst, with the program's CPU split between its GUI thread, serial worker and the rest.
+# the worst, with the program's CPU split between its GUI thread, serial worker and the rest,
+# and what each of them and the plain loop did a burst: CPU time, sleeps (each a wake-up),
+# preemptions and read calls.
 # Not part of the test suite.
 #   bench/paced_receive.sh [seconds] [program]   (default 10 s a run, the program built here)
 # PACED_RUNS sets the runs per pace, PACED_PACES the paces (baud/period_ms ...),
