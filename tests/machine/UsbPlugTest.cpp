@@ -46,6 +46,17 @@ long ResidentKb() {
   return kb;
 }
 
+// Under AddressSanitizer freed blocks are held back and its allocator grows on its own, so the
+// resident size says nothing of what was kept: there the heap in use, as it counts it, stands for
+// the memory. Elsewhere the symbol is absent.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+long MemoryKb() {
+  if (__sanitizer_get_current_allocated_bytes)
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+  return ResidentKb();
+}
+
 class UsbPlug : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,13 +167,13 @@ TEST_F(UsbPlug, TwentyReturnsLeaveNothingBehind) {
            Plug("AAA111 at 4", [&] { return port_->State() == serial::PortState::kOpen; });
   };
   const int descriptors = OpenDescriptors();
-  const long kb = ResidentKb();
+  const long kb = MemoryKb();
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(cycleElsewhere()) << "cycle " << i;
   EXPECT_TRUE(port_->MovedTo().empty());
   EXPECT_EQ(OpenDescriptors(), descriptors);
-  EXPECT_LE(ResidentKb(), kb + 1024) << "from " << kb << " kB";
+  EXPECT_LE(MemoryKb(), kb + 1024) << "from " << kb << " kB";
   std::cout << "after 20 returns: " << OpenDescriptors() << " descriptors (" << descriptors
-            << " before), " << ResidentKb() << " kB resident (" << kb << " before)\n";
+            << " before), " << MemoryKb() << " kB of memory (" << kb << " before)\n";
 }
 
 // A megabyte each way through the adapter, the host's end playing the far side: nothing lost

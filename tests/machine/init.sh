@@ -24,7 +24,8 @@ mkdir -p /newroot/dev/pts /newroot/dev/shm
 mount -t devpts -o ptmxmode=666,newinstance devpts /newroot/dev/pts
 ln -sf pts/ptmx /newroot/dev/ptmx
 mount -t tmpfs tmpfs /newroot/dev/shm
-mount -t tmpfs tmpfs /newroot/tmp
+# /tmp stays the overlay's, writable in memory: a tmpfs there would hide a build under the host's
+# /tmp.
 mount -t tmpfs tmpfs /newroot/run
 echo "init: running $script"
 chroot /newroot /bin/bash "$script" /machine-out

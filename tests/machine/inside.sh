@@ -54,10 +54,7 @@ awk '/^\[ RUN      \]/ { name = $NF } /: Skipped$/ { getline why; print "uart-co
 
 # 2. The FTDI adapter on ftdi_sio, unplugged and plugged by the host.
 started=$(date +%s)
-# Under AddressSanitizer freed blocks wait in a quarantine instead of being reused, so the memory
-# bound after the returns would count them: none is kept there (other builds ignore the option).
-if ASAN_OPTIONS=quarantine_size_mb=0 TOVIK_MACHINE_OUT=$out timeout 400 \
-  "$build/tests/machine/machine_usb_tests" >"$out/usb.log" 2>&1 &&
+if TOVIK_MACHINE_OUT=$out timeout 400 "$build/tests/machine/machine_usb_tests" >"$out/usb.log" 2>&1 &&
   [[ -f $out/usb-display.ok ]]; then
   result PASS usb
 else

@@ -218,7 +218,8 @@ TEST_P(OnLinePair, ClosingUnderFloodIsPromptAndRaisesNothingAfter) {
       if (writer.joinable()) writer.join();
     }
   } stopWriter{stop, writer};
-  ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() >= 20; }));
+  // The line's bound: an emulated UART under a sanitizer takes seconds for these.
+  ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() >= 20; }, support::kLineBoundMs));
   // The worker is now likely waiting on a hand-off nobody pumps. Closing releases it: the line
   // is free as soon as closing returns, where a worker still held would keep it.
   port->SetActive(false);
@@ -228,7 +229,7 @@ TEST_P(OnLinePair, ClosingUnderFloodIsPromptAndRaisesNothingAfter) {
   ASSERT_TRUE(handOff.PumpPostedSoFar());
   EXPECT_EQ(clusters.size(), seen);
   port->SetActive(true);
-  ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() > seen; }));
+  ASSERT_TRUE(handOff.PumpUntil([&] { return clusters.size() > seen; }, support::kLineBoundMs));
   port.reset();  // exit with the port open
   EXPECT_TRUE(OpensAtOnce());
   stop = true;

@@ -13,6 +13,7 @@
 #include "serial/core/Clock.h"
 #include "serial/core/Device.h"
 #include "serial/core/SerialPort.h"
+#include "tests/support/LineBounds.h"
 #include "tests/support/MemoryStore.h"
 #include "tests/support/PumpedHandOff.h"
 
