@@ -407,16 +407,16 @@ int main(int argc, char* argv[]) {
           run, prog.Share(prog.used.Cpu()), prog.Share(prog.used.gui.cpu),
           prog.Share(prog.used.worker.cpu), prog.Share(prog.used.other.cpu),
           plain.Share(plain.used.Cpu()), ratio, late);
-      const auto perBurst = [&](const char* who, const Counts& c) {
+      const auto printPerBurst = [&](const char* who, const Counts& c) {
         std::printf(
             "    %-7s %6.1f us, %5.2f sleeps, %5.2f preempted, %5.2f reads, %5.2f faults a burst\n",
             who, 1e6 * c.cpu / bursts, c.sleeps / bursts, c.preempted / bursts, c.reads / bursts,
             c.faults / bursts);
       };
-      perBurst("GUI:", prog.used.gui);
-      perBurst("worker:", prog.used.worker);
-      perBurst("other:", prog.used.other);
-      perBurst("plain:", plain.used.gui);
+      printPerBurst("GUI:", prog.used.gui);
+      printPerBurst("worker:", prog.used.worker);
+      printPerBurst("other:", prog.used.other);
+      printPerBurst("plain:", plain.used.gui);
       for (const auto& [who, f] : {std::pair{"the program's", &prog}, {"the plain loop's", &plain}})
         if (f->blockedSeconds >= kHeldUpSeconds)
           std::printf("          %s line took no bytes for %.1f s\n", who, f->blockedSeconds);
